@@ -1,0 +1,19 @@
+# brq: the tempo sync library. Standard library and BSD sockets only, so it
+# can be shared with other programs; nothing here may include JUCE.
+file(GLOB_RECURSE BRQ_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/sync/brq/*.cpp)
+add_library(brq STATIC ${BRQ_SOURCES})
+target_include_directories(brq PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(brq PUBLIC Threads::Threads)
+target_compile_options(brq PRIVATE -Wall -Wextra)
+
+# quibe_core: every subsystem of the app except the entry point. Folders are
+# the subsystems (app, engine, analysis, library, ui, browser, autodj,
+# control, sync, catalogue); a new file joins by being there.
+file(GLOB_RECURSE QUIBE_CORE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
+list(FILTER QUIBE_CORE_SOURCES EXCLUDE REGEX "/src/sync/brq/")
+list(REMOVE_ITEM QUIBE_CORE_SOURCES ${PROJECT_SOURCE_DIR}/src/app/StandaloneApp.cpp)
+
+add_library(quibe_core STATIC ${QUIBE_CORE_SOURCES})
+target_include_directories(quibe_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(quibe_core PUBLIC quibe_juce brq)
+target_compile_options(quibe_core PRIVATE -Wall -Wextra -Wno-unused-parameter)

@@ -1,0 +1,17 @@
+# Small command-line tools: tools/<name>/*.cpp becomes the program <name>.
+# A tool that needs more than the default (quibe_core) brings tools/<name>/tool.cmake.
+file(GLOB QUIBE_TOOL_DIRS LIST_DIRECTORIES true CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/*)
+foreach(dir IN LISTS QUIBE_TOOL_DIRS)
+    if(IS_DIRECTORY ${dir})
+        get_filename_component(name ${dir} NAME)
+        file(GLOB tool_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+        if(tool_sources)
+            add_executable(${name} ${tool_sources})
+            if(EXISTS ${dir}/tool.cmake)
+                include(${dir}/tool.cmake)
+            else()
+                target_link_libraries(${name} PRIVATE quibe_core)
+            endif()
+        endif()
+    endif()
+endforeach()

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "analysis/Analysis.h"
+#include "app/Parameters.h"
+#include "autodj/AutoDj.h"
+#include "catalogue/BeatportClient.h"
+#include "control/MidiMapper.h"
+#include "engine/DeckEngine.h"
+#include "library/Collection.h"
+#include "sync/LinkSync.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+/** The central object: the audio processor that the standalone holder creates once and destroys
+    on quit. It owns the parameters, the collection, the catalogue client, the Auto DJ, the MIDI
+    mapper, the three deck engines, the deck records, the sync holder, the loader pool and the
+    mixer's processing units.
+
+    Threads: everything but the block callback runs on the message thread. The audio thread reads
+    parameters through the raw value pointers and shares only atomics with the rest. */
+class QuibeProcessor : public juce::AudioProcessor, private juce::Timer
+{
+public:
+    /** The message thread's record of one deck's loaded track. */
+    struct DeckInfo
+    {
+        zuv::TrackAudioPtr audio;
+        juce::String path;
+        juce::String title;
+        juce::String artist;
+        double bpm = 0.0;
+        double firstBeat = 0.0;
+        double phraseStart = -1.0;
+        double kickStart = -1.0;
+        double kickEnd = -1.0;
+        std::vector<zuv::analysis::Section> sections;
+        int key = -1;
+        float gain = 0.0f;
+        std::array<double, 8> hotcues { -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0 };
+        bool loading = false;
+        juce::String status;
+        int changeCounter = 0;
+    };
+
+    QuibeProcessor();
+    ~QuibeProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override { return "Quibe"; }
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return "Default"; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    // Members, in construction order. Per-deck members hold deck A at 0 and deck B at 1.
+
+    juce::AudioProcessorValueTreeState parameters;
+    zuv::Collection collection;
+    zuv::beatport::Client catalogue;
+    zuv::AutoDj autoDj;
+    zuv::MidiMapper midiMap;
+    std::function<void (int action, int deck)> onUiAction;
+
+    /** Deck A, deck B and the preview engine. */
+    std::array<zuv::DeckEngine, 3> engines;
+    static constexpr int kPreviewEngine = 2;
+
+    zuv::TrackAudioPtr previewAudio;
+    juce::String previewName;
+    juce::String previewError;
+    bool previewLoading = false;
+    bool previewStarted = false;
+    int previewGeneration = 0;
+    juce::AudioBuffer<float> previewBuffer;
+
+    std::array<DeckInfo, 2> deckInfo;
+    std::array<int, 2> loopSize { 7, 7 };
+    std::array<std::atomic<float>, 2> nudge {};
+    std::array<std::atomic<bool>, 2> sync {};
+    std::atomic<int> master { -1 };
+
+    zuv::LinkSync linkSync;
+    std::atomic<double> outputLatencySec { 0.0 };
+
+    int syncLeaderDeck = -1;
+    /** The leader deck's track at the last exchange, as its load generation (never an address,
+        which a later load could reuse). */
+    int syncLeaderGeneration = 0;
+    double syncLeaderRatio = 0.0;
+    double syncSessionTempo = 0.0;
+    std::array<std::vector<double>, 2> tapTimes;
+    std::array<bool, 2> playedMarked { false, false };
+
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    juce::ThreadPool loaderPool { 2 };
+    std::array<int, 2> loadGeneration { 0, 0 };
+    std::array<std::shared_ptr<std::atomic<bool>>, 2> loadCancel;
+
+    double deviceRate = 44100.0;
+    juce::AudioBuffer<float> deckBuffer;
+    juce::AudioBuffer<float> cueBuffer;
+
+    std::array<std::atomic<float>, 2> deckPeak {};
+    std::array<std::atomic<float>, 2> masterPeak {};
+    std::atomic<bool> hasCueOutputs { false };
+    std::atomic<bool> cueBeforeMain { false };
+    std::array<std::atomic<float>, 2> trim {};
+    juce::AudioProcessLoadMeasurer loadMeter;
+
+    std::array<std::array<std::atomic<float>*, zuv::numDeckParams>, 2> deckParams {};
+    std::array<std::atomic<float>*, zuv::numGlobalParams> globalParams {};
+
+    /** Carries out a MIDI action [message thread]; deck above 0 means deck B. */
+    void dispatchAction (int action, int deck, bool pressed);
+
+private:
+    void timerCallback() override;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuibeProcessor)
+};

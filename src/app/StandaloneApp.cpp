@@ -1,0 +1,76 @@
+// The program's entry point: JUCE's standalone plugin holder with our own application class, so
+// the holder's settings file "Quibe.settings" lives in the user's support folder like the rest of
+// our files.
+#include "app/LegacyMigration.h"
+#include "app/QuibeProcessor.h"
+#include "app/SupportFolder.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new QuibeProcessor();
+}
+
+namespace
+{
+class QuibeApplication : public juce::JUCEApplication
+{
+public:
+    QuibeApplication()
+    {
+        // Reading the flag keeps the load-time migration linked in; it has already run.
+        juce::ignoreUnused (zuv::legacyMigrationRan());
+
+        juce::PropertiesFile::Options options;
+        options.applicationName = "Quibe";
+        options.filenameSuffix = ".settings";
+        options.osxLibrarySubFolder = "Application Support";
+        options.folderName = juce::String (zuv::supportFolderPath().string());
+        appProperties.setStorageParameters (options);
+    }
+
+    const juce::String getApplicationName() override { return "Quibe"; }
+    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    void initialise (const juce::String&) override
+    {
+        mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
+            getApplicationName(),
+            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+            appProperties.getUserSettings(), false);
+
+        mainWindow->setVisible (true);
+    }
+
+    void shutdown() override
+    {
+        mainWindow = nullptr;
+        appProperties.saveIfNeeded();
+    }
+
+    void systemRequestedQuit() override
+    {
+        // Saves the processor's state into the settings file before the window goes.
+        if (mainWindow != nullptr)
+            mainWindow->pluginHolder->savePluginState();
+
+        quit();
+    }
+
+private:
+    juce::ApplicationProperties appProperties;
+    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+};
+} // namespace
+
+juce::JUCEApplicationBase* juce_CreateApplication();
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    return new QuibeApplication();
+}

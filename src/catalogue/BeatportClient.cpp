@@ -1,0 +1,29 @@
+#include "catalogue/BeatportClient.h"
+
+#include "app/SupportFolder.h"
+
+namespace zuv::beatport
+{
+Client::Client() : previewsFolder (defaultPreviewsFolder()) {}
+
+Client::~Client()
+{
+    *alive = false;
+    pool.removeAllJobs (true, 15000);
+}
+
+juce::File Client::defaultPreviewsFolder()
+{
+    const auto folder = appDataFolderPath();
+    if (folder.empty())
+        return {};
+
+    return juce::File (juce::String (folder.string())).getChildFile ("Beatport Previews");
+}
+
+juce::File Client::getPreviewsFolder() const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return previewsFolder;
+}
+} // namespace zuv::beatport

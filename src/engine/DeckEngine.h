@@ -1,0 +1,143 @@
+#pragma once
+
+#include "engine/SyncInfo.h"
+#include "engine/TrackAudio.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace zuv
+{
+/** The playback engine of one deck (deck A, deck B and the preview each own one).
+
+    Threads: the message thread posts commands through a single-producer/single-consumer ring
+    (post), hands a decoded track over (setTrack), sets the beat grid (setGrid) and releases the
+    track a hand-over replaced (releaseRetired). The audio thread calls process once per block; it
+    takes a pending track, runs the queued commands, renders and publishes its state as atomics
+    that any thread may read. The audio thread never frees a track and never blocks. */
+class DeckEngine
+{
+public:
+    enum class Cmd : int32_t
+    {
+        PlayPause = 0,
+        Play = 1,
+        Pause = 2,
+        CueDown = 3,
+        CueUp = 4,
+        Seek = 5,        ///< value: target in seconds; flag: exact
+        SetCue = 6,      ///< value: cue point in seconds
+        BeatLoop = 7,    ///< value: loop length in beats
+        LoopIn = 8,
+        LoopOut = 9,
+        LoopExit = 10,
+        Reloop = 11,
+        LoopResize = 12, ///< value: new length in beats
+        BeatJump = 13,   ///< value: distance in beats, negative backwards
+        Resync = 14
+    };
+
+    struct Command
+    {
+        Cmd cmd = Cmd::PlayPause;
+        double value = 0.0;
+        bool flag = false;
+    };
+
+    /** What the block callback hands the engine for one block. */
+    struct Control
+    {
+        double tempoRatio = 1.0;
+        float nudge = 0.0f;  ///< relative speed offset, -0.3 .. +0.3
+        bool keylock = false;
+        bool quantize = true;
+        bool sync = false;
+    };
+
+    static constexpr int kRingSize = 256;
+
+    DeckEngine();
+    ~DeckEngine();
+
+    DeckEngine (const DeckEngine&) = delete;
+    DeckEngine& operator= (const DeckEngine&) = delete;
+
+    /** Audio set-up: sizes every buffer for the device rate. The block size is not used.
+        Called while no block is being processed. */
+    void prepare (double sampleRate, int blockSize = 0);
+
+    /** Queues one command [message thread]; a full ring drops it silently (at most 255 wait). */
+    void post (Cmd cmd, double value = 0.0, bool flag = false);
+
+    /** Hands a decoded track over, to start at startSec [message thread]. A pending track that
+        was never taken is released here. loadGeneration names the load it belongs to; the engine
+        publishes it once the track is taken. */
+    void setTrack (TrackAudioPtr track, double startSec, int loadGeneration = 0);
+
+    /** Sets the beat grid [message thread]; copied by the engine at the start of every block. */
+    void setGrid (double bpm, double firstBeatSec);
+
+    /** Frees the track a hand-over replaced [message thread], never under the lock. */
+    void releaseRetired();
+
+    /** Renders one block into left/right [audio thread]. sync is null for the preview engine. */
+    void process (float* left, float* right, int numSamples, const Control& control, const SyncInfo* sync) noexcept;
+
+    // Published state, written by the audio thread after every block.
+    std::atomic<bool> hasTrack { false }, isPlaying { false }, isLooping { false }, hasEnded { false };
+    std::atomic<double> positionSec { 0.0 }, speed { 0.0 }, tempoRatio { 1.0 }, cueSec { 0.0 };
+    std::atomic<double> loopInSec { -1.0 }, loopOutSec { -1.0 }, blockTimeMs { 0.0 };
+    /** The load generation of the track the published state belongs to (0 before any track). */
+    std::atomic<int> trackGeneration { 0 };
+
+    // The grid as last set by the message thread.
+    std::atomic<double> gridBpm { 0.0 }, gridFirstBeat { 0.0 };
+
+private:
+    void takePendingTrack() noexcept;
+    void runCommands (const Control& control) noexcept;
+    void render (float* left, float* right, int numSamples, const Control& control, const SyncInfo* sync) noexcept;
+    void publish() noexcept;
+    double trackRate() const noexcept { return current != nullptr ? current->sampleRate : 44100.0; }
+
+    double outputRate = 44100.0;
+
+    TrackAudioPtr current;
+    juce::SpinLock trackLock;
+    TrackAudioPtr pending;
+    TrackAudioPtr retired;
+    double pendingStartSec = 0.0;
+    int pendingGeneration = 0;
+    std::atomic<bool> pendingFlag { false };
+
+    juce::AbstractFifo commandFifo { kRingSize };
+    std::array<Command, kRingSize> commands {};
+
+    double position = 0.0;
+    double cuePosition = 0.0;
+    bool playing = false;
+    bool cueHeld = false;
+    bool resyncPending = false;
+    bool lastKeylock = false;
+    double loopIn = -1.0;
+    double loopOut = -1.0;
+    bool loopOn = false;
+    double bpm = 0.0;
+    double firstBeat = 0.0;
+    double rate = 1.0;
+    double declickPos = 0.0;
+    double declickRate = 0.0;
+    int32_t declickLeft = 0;
+    int32_t fadeInCount = 128;
+
+    int32_t grainSize = 0, hop = 0, searchRange = 0, corrLength = 0;
+    std::vector<float> window, accumL, accumR, outL, outR, candidates, reference;
+    int32_t outIndex = 0;
+    double nextRefPos = 0.0;
+    bool stretchReset = true;
+};
+} // namespace zuv

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <functional>
+
+namespace zuv::test
+{
+/** Runs the message loop until condition() holds or timeoutMs pass; returns condition()'s last
+    value. Timers, asynchronous calls and posted completions are delivered meanwhile. */
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+
+/** Runs the message loop for about ms milliseconds. */
+void pumpFor (int ms);
+} // namespace zuv::test
