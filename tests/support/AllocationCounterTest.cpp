@@ -21,7 +21,7 @@ TEST (AllocationCounter, CountsNewDeleteAndMallocOnThisThreadOnly)
         v.reset();
         frees = counter.frees();
 
-        void* p = std::malloc (16);
+        void* volatile p = std::malloc (16);
         mallocs = counter.allocations() - allocations;
         std::free (p);
     }
