@@ -63,6 +63,8 @@ DeckEngine::~DeckEngine()
     candidatesWide = {};
     referenceWide = {};
     candidateEnergy = {};
+    tailL = {};
+    tailR = {};
     retired.reset();
     pending.reset();
     current.reset();
@@ -93,6 +95,9 @@ void DeckEngine::prepare (double sampleRate, int)
     candidatesWide.assign (candidateCount, 0.0);
     referenceWide.assign ((size_t) corrLength, 0.0);
     candidateEnergy.assign (candidateCount + 1, 0.0);
+    tailL.assign ((size_t) kDeclickSamples, 0.0f);
+    tailR.assign ((size_t) kDeclickSamples, 0.0f);
+    declickFromTail = false;
 
     stretchReset = true;
     outIndex = hop;
@@ -221,11 +226,34 @@ double DeckEngine::forwardToStart (double frames) const noexcept
     return frames;
 }
 
-void DeckEngine::stop() noexcept
+void DeckEngine::beginDeclick (double fromFrames) noexcept
 {
-    declickPos = position;
+    declickPos = fromFrames;
     declickRate = rate;
     declickLeft = kDeclickSamples;
+
+    // The stretcher's grains lie around the playhead, not on it: fading the track at the
+    // playhead instead of the stretched audio would step at the first sample.
+    declickFromTail = playing && lastKeylock && ! stretchReset;
+    if (! declickFromTail)
+        return;
+
+    int k = 0;
+    for (int j = outIndex; j < hop && k < kDeclickSamples; ++j, ++k)
+    {
+        tailL[(size_t) k] = outL[(size_t) j];
+        tailR[(size_t) k] = outR[(size_t) j];
+    }
+    for (int j = 0; k < kDeclickSamples; ++j, ++k)
+    {
+        tailL[(size_t) k] = accumL[(size_t) j];
+        tailR[(size_t) k] = accumR[(size_t) j];
+    }
+}
+
+void DeckEngine::stop() noexcept
+{
+    beginDeclick (position);
     playing = false;
     cueHeld = false;
 }
@@ -243,9 +271,7 @@ void DeckEngine::jumpFrom (double fromFrames) noexcept
     if (! playing)
         return;
 
-    declickPos = fromFrames;
-    declickRate = rate;
-    declickLeft = kDeclickSamples;
+    beginDeclick (fromFrames);
     fadeInCount = 0;
 }
 
@@ -555,9 +581,7 @@ void DeckEngine::updateSpeed (const Control& control, const SyncInfo* sync) noex
 
         if (hard && std::abs (d) > 0.002)
         {
-            declickPos = position;
-            declickRate = rate;
-            declickLeft = kDeclickSamples;
+            beginDeclick (position);
             fadeInCount = 0;
             position += d * beatFrames();
             clearEnded();
@@ -572,14 +596,12 @@ void DeckEngine::updateSpeed (const Control& control, const SyncInfo* sync) noex
 
     if (control.keylock != lastKeylock)
     {
-        lastKeylock = control.keylock;
         if (playing)
         {
-            declickPos = position;
-            declickRate = rate;
-            declickLeft = kDeclickSamples;
+            beginDeclick (position); // reads the state of the keylock just left
             fadeInCount = 0;
         }
+        lastKeylock = control.keylock;
         clearEnded();
         resetStretcher();
     }
@@ -625,7 +647,13 @@ void DeckEngine::render (float* left, float* right, int numSamples, const Contro
         if (declickLeft > 0)
         {
             float dl, dr;
-            readFrame (declickPos, dl, dr);
+            if (declickFromTail)
+            {
+                dl = tailL[(size_t) (kDeclickSamples - declickLeft)];
+                dr = tailR[(size_t) (kDeclickSamples - declickLeft)];
+            }
+            else
+                readFrame (declickPos, dl, dr);
             const float gain = (float) declickLeft / (float) kDeclickSamples;
             l += dl * gain;
             r += dr * gain;

@@ -127,6 +127,7 @@ private:
     double nearestBeat (double frames) const noexcept;
     double clampToTrack (double frames) const noexcept;
     double forwardToStart (double frames) const noexcept;
+    void beginDeclick (double fromFrames) noexcept;
     void stop() noexcept;
     void start() noexcept;
     void jumpFrom (double fromFrames) noexcept;
@@ -178,6 +179,10 @@ private:
     std::vector<double> candidatesWide, referenceWide, candidateEnergy;
     int32_t outIndex = 0;
     double blockSpeed = 1.0;
+    // With keylock audible, a fade-out continues what was heard: the rest of the finished hop
+    // and the overlap waiting in the accumulators, not the track at the playhead.
+    std::vector<float> tailL, tailR;
+    bool declickFromTail = false;
     double nextRefPos = 0.0;
     bool stretchReset = true;
 };
