@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+    #define QUIBE_DECK_AVX2 1
+    #include <immintrin.h>
+#else
+    #define QUIBE_DECK_AVX2 0
+#endif
+
 namespace zuv
 {
 namespace
@@ -29,21 +36,158 @@ inline float cubic (float ym1, float y0, float y1, float y2, float f) noexcept
     return ((a * f + b) * f + c) * f + y0;
 }
 
-/** Sum of a[j] * b[j]; eight partial sums keep the adds independent so they pipeline. */
-inline double dot (const double* a, const double* b, int count) noexcept
+/** Smallest j in 0 .. count with start + j * step >= limit (count when none); step > 0. */
+int firstReaching (double start, double step, int count, double limit) noexcept
 {
-    double s[8] = {};
-    int j = 0;
-    for (; j + 8 <= count; j += 8)
-        for (int u = 0; u < 8; ++u)
-            s[u] += a[j + u] * b[j + u];
+    if (! (start < limit))
+        return 0;
 
-    double tail = 0.0;
-    for (; j < count; ++j)
-        tail += a[j] * b[j];
-
-    return ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7])) + tail;
+    const double estimate = std::ceil ((limit - start) / step);
+    int j = estimate >= (double) count ? count : (int) estimate;
+    while (j > 0 && start + (double) (j - 1) * step >= limit)
+        --j;
+    while (j < count && start + (double) j * step < limit)
+        ++j;
+    return j;
 }
+
+/** Frames start + j * step for j in [from, to), all lying where the four interpolation points
+    are inside the track (1 <= t < n - 2). With mono the two channels' sum goes to outA. */
+template <bool mono>
+void plainRun (const float* inL, const float* inR, int n, double start, double step, int from, int to, float* outA,
+               float* outB) noexcept
+{
+    int j = from;
+    if (step == 1.0)
+    {
+        // Whole-frame steps keep the fraction, so the points are contiguous runs.
+        const double t0 = start + (double) from;
+        const int i0 = (int) t0;
+        const float f = (float) (t0 - (double) i0);
+        const int end = std::min (to, from + (n - 2 - i0));
+        const float* __restrict l = inL + i0;
+        const float* __restrict r = inR + i0;
+        float* __restrict a = outA + from;
+        float* __restrict b = outB + from;
+        const int m = end - from;
+        for (int k = 0; k < m; ++k)
+        {
+            const float vl = cubic (l[k - 1], l[k], l[k + 1], l[k + 2], f);
+            const float vr = cubic (r[k - 1], r[k], r[k + 1], r[k + 2], f);
+            if constexpr (mono)
+                a[k] = vl + vr;
+            else
+            {
+                a[k] = vl;
+                b[k] = vr;
+            }
+        }
+        j = std::max (from, end);
+    }
+
+    for (; j < to; ++j)
+    {
+        const double t = start + (double) j * step;
+        const int i = (int) t;
+        const float f = (float) (t - (double) i);
+        const float vl = cubic (inL[i - 1], inL[i], inL[i + 1], inL[i + 2], f);
+        const float vr = cubic (inR[i - 1], inR[i], inR[i + 1], inR[i + 2], f);
+        if constexpr (mono)
+            outA[j] = vl + vr;
+        else
+        {
+            outA[j] = vl;
+            outB[j] = vr;
+        }
+    }
+}
+
+/* Cross sums out[m] = sum over j < length of a[first + m * stride + j] * b[j], m < count.
+   Every sum is formed in the same order on every machine: four partial sums by j modulo 4 over
+   the whole groups of four, combined as (s0 + s1) + (s2 + s3), then the remaining j in order.
+   The inputs are floats widened to double, so each product is exact and a fused multiply-add
+   rounds exactly like a multiply followed by an add. */
+inline double finishSum (double s0, double s1, double s2, double s3, const double* x, const double* b, int body,
+                         int length) noexcept
+{
+    double sum = (s0 + s1) + (s2 + s3);
+    for (int j = body; j < length; ++j)
+        sum += x[j] * b[j];
+    return sum;
+}
+
+void crossSumsPortable (const double* a, const double* b, int length, int first, int stride, int count, double* out) noexcept
+{
+    const int body = length & ~3;
+    for (int m = 0; m < count; ++m)
+    {
+        const double* x = a + first + m * stride;
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+        for (int j = 0; j < body; j += 4)
+        {
+            s0 += x[j] * b[j];
+            s1 += x[j + 1] * b[j + 1];
+            s2 += x[j + 2] * b[j + 2];
+            s3 += x[j + 3] * b[j + 3];
+        }
+        out[m] = finishSum (s0, s1, s2, s3, x, b, body, length);
+    }
+}
+
+#if QUIBE_DECK_AVX2
+__attribute__ ((target ("avx2,fma"))) inline double finishLanes (__m256d acc, const double* x, const double* b, int body,
+                                                                 int length) noexcept
+{
+    alignas (32) double lanes[4];
+    _mm256_store_pd (lanes, acc);
+    return finishSum (lanes[0], lanes[1], lanes[2], lanes[3], x, b, body, length);
+}
+
+/** The same sums, eight offsets at a time so eight independent chains share each load of b. */
+__attribute__ ((target ("avx2,fma"))) void crossSumsAvx2 (const double* a, const double* b, int length, int first,
+                                                          int stride, int count, double* out) noexcept
+{
+    const int body = length & ~3;
+    int m = 0;
+    for (; m + 8 <= count; m += 8)
+    {
+        const double* x = a + first + m * stride;
+        __m256d acc[8];
+        for (auto& v : acc)
+            v = _mm256_setzero_pd();
+
+        for (int j = 0; j < body; j += 4)
+        {
+            const __m256d r = _mm256_loadu_pd (b + j);
+            for (int k = 0; k < 8; ++k)
+                acc[k] = _mm256_fmadd_pd (_mm256_loadu_pd (x + k * stride + j), r, acc[k]);
+        }
+
+        for (int k = 0; k < 8; ++k)
+            out[m + k] = finishLanes (acc[k], x + k * stride, b, body, length);
+    }
+
+    for (; m < count; ++m)
+    {
+        const double* x = a + first + m * stride;
+        __m256d acc = _mm256_setzero_pd();
+        for (int j = 0; j < body; j += 4)
+            acc = _mm256_fmadd_pd (_mm256_loadu_pd (x + j), _mm256_loadu_pd (b + j), acc);
+        out[m] = finishLanes (acc, x, b, body, length);
+    }
+}
+
+bool cpuHasAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+}
+#else
+bool cpuHasAvx2() noexcept
+{
+    return false;
+}
+#endif
 } // namespace
 
 DeckEngine::DeckEngine()
@@ -63,6 +207,9 @@ DeckEngine::~DeckEngine()
     candidatesWide = {};
     referenceWide = {};
     candidateEnergy = {};
+    crossSums = {};
+    grainL = {};
+    grainR = {};
     tailL = {};
     tailR = {};
     retired.reset();
@@ -95,6 +242,10 @@ void DeckEngine::prepare (double sampleRate, int)
     candidatesWide.assign (candidateCount, 0.0);
     referenceWide.assign ((size_t) corrLength, 0.0);
     candidateEnergy.assign (candidateCount + 1, 0.0);
+    crossSums.assign ((size_t) std::max (2 * searchRange / 4 + 1, 7), 0.0);
+    grainL.assign ((size_t) grainSize, 0.0f);
+    grainR.assign ((size_t) grainSize, 0.0f);
+    wideSums = cpuHasAvx2();
     tailL.assign ((size_t) kDeclickSamples, 0.0f);
     tailR.assign ((size_t) kDeclickSamples, 0.0f);
     declickFromTail = false;
@@ -525,7 +676,7 @@ void DeckEngine::readFrame (double frame, float& left, float& right) const noexc
     if (frame >= loopOut)
         frame = loopIn + std::fmod (frame - loopIn, length);
 
-    const double seam = std::min (0.25 * length, 0.004 * trackRate());
+    const double seam = seamFrames();
     if (frame >= loopIn && frame >= loopOut - seam)
     {
         const float w = (float) ((frame - (loopOut - seam)) / seam);
@@ -677,11 +828,108 @@ void DeckEngine::stretchedFrame (float& left, float& right) noexcept
     ++outIndex;
 }
 
-double DeckEngine::correlationAt (int offset) const noexcept
+double DeckEngine::seamFrames() const noexcept
 {
-    const double cross = dot (candidatesWide.data() + offset, referenceWide.data(), corrLength);
-    const double energy = std::max (0.0, candidateEnergy[(size_t) (offset + corrLength)] - candidateEnergy[(size_t) offset]);
-    return cross / std::sqrt (energy + 1e-9);
+    return std::min (0.25 * (loopOut - loopIn), 0.004 * trackRate());
+}
+
+void DeckEngine::readSpan (double start, double step, int count, float* left, float* right, float* mono) const noexcept
+{
+    int from = 0, to = 0;
+    const int n = current != nullptr ? current->numFrames() : 0;
+    if (n >= 4 && count > 0 && std::isfinite (start) && std::isfinite (step) && step > 0.0)
+    {
+        // Below the seam of an active loop, readFrame is the plain track.
+        double upper = (double) n - 2.0;
+        if (loopOn && loopOut > loopIn)
+            upper = std::min (upper, loopOut - seamFrames());
+        from = firstReaching (start, step, count, 1.0);
+        to = std::max (from, firstReaching (start, step, count, upper));
+    }
+
+    auto framewise = [&] (int j0, int j1)
+    {
+        for (int j = j0; j < j1; ++j)
+        {
+            float l, r;
+            readFrame (start + (double) j * step, l, r);
+            if (mono != nullptr)
+                mono[j] = l + r;
+            else
+            {
+                left[j] = l;
+                right[j] = r;
+            }
+        }
+    };
+
+    framewise (0, from);
+    if (to > from)
+    {
+        const auto& buffer = current->buffer;
+        const float* inL = buffer.getReadPointer (0);
+        const float* inR = buffer.getNumChannels() > 1 ? buffer.getReadPointer (1) : inL;
+        if (mono != nullptr)
+            plainRun<true> (inL, inR, n, start, step, from, to, mono, nullptr);
+        else
+            plainRun<false> (inL, inR, n, start, step, from, to, left, right);
+    }
+    framewise (to, count);
+}
+
+int DeckEngine::bestOffset() noexcept
+{
+    const double* a = candidatesWide.data();
+    const double* b = referenceWide.data();
+    auto sums = [&] (int first, int stride, int count, double* out)
+    {
+#if QUIBE_DECK_AVX2
+        if (wideSums)
+        {
+            crossSumsAvx2 (a, b, corrLength, first, stride, count, out);
+            return;
+        }
+#endif
+        crossSumsPortable (a, b, corrLength, first, stride, count, out);
+    };
+    auto score = [&] (int k, double cross)
+    {
+        const double energy = std::max (0.0, candidateEnergy[(size_t) (k + corrLength)] - candidateEnergy[(size_t) k]);
+        return cross / std::sqrt (energy + 1e-9);
+    };
+
+    // The unshifted grain is the default, and only a strictly better score moves it, so ties
+    // keep the earlier choice.
+    const int last = 2 * searchRange;
+    double cross = 0.0;
+    sums (searchRange, 1, 1, &cross);
+    double best = score (searchRange, cross);
+    int offset = searchRange;
+
+    const int coarse = last / 4 + 1;
+    sums (0, 4, coarse, crossSums.data());
+    for (int m = 0; m < coarse; ++m)
+    {
+        const double s = score (4 * m, crossSums[(size_t) m]);
+        if (s > best)
+        {
+            best = s;
+            offset = 4 * m;
+        }
+    }
+
+    const int fineFrom = std::max (offset - 3, 0), fineTo = std::min (offset + 3, last);
+    sums (fineFrom, 1, fineTo - fineFrom + 1, crossSums.data());
+    for (int k = fineFrom; k <= fineTo; ++k)
+    {
+        const double s = score (k, crossSums[(size_t) (k - fineFrom)]);
+        if (s > best)
+        {
+            best = s;
+            offset = k;
+        }
+    }
+    return offset;
 }
 
 void DeckEngine::makeGrain() noexcept
@@ -697,64 +945,38 @@ void DeckEngine::makeGrain() noexcept
     }
     else
     {
-        float l, r;
+        readSpan (nextRefPos, step, corrLength, nullptr, nullptr, reference.data());
         for (int j = 0; j < corrLength; ++j)
-        {
-            readFrame (nextRefPos + j * step, l, r);
-            reference[(size_t) j] = l + r;
-            referenceWide[(size_t) j] = (double) (l + r);
-        }
+            referenceWide[(size_t) j] = (double) reference[(size_t) j];
 
         const int count = corrLength + 2 * searchRange;
+        readSpan (y - searchRange * step, step, count, nullptr, nullptr, candidates.data());
         double energy = 0.0;
         candidateEnergy[0] = 0.0;
         for (int j = 0; j < count; ++j)
         {
-            readFrame (y + (j - searchRange) * step, l, r);
-            const float mono = l + r;
-            candidates[(size_t) j] = mono;
-            candidatesWide[(size_t) j] = (double) mono;
-            energy += (double) mono * (double) mono;
+            const double mono = (double) candidates[(size_t) j];
+            candidatesWide[(size_t) j] = mono;
+            energy += mono * mono;
             candidateEnergy[(size_t) j + 1] = energy;
         }
 
-        // The unshifted grain is the default, and only a strictly better score moves it, so
-        // ties keep the earlier choice.
-        const int last = 2 * searchRange;
-        double best = correlationAt (searchRange);
-        int bestOffset = searchRange;
-
-        for (int k = 0; k <= last; k += 4)
-        {
-            const double score = correlationAt (k);
-            if (score > best)
-            {
-                best = score;
-                bestOffset = k;
-            }
-        }
-
-        const int fineFrom = std::max (bestOffset - 3, 0), fineTo = std::min (bestOffset + 3, last);
-        for (int k = fineFrom; k <= fineTo; ++k)
-        {
-            const double score = correlationAt (k);
-            if (score > best)
-            {
-                best = score;
-                bestOffset = k;
-            }
-        }
-
-        y += (bestOffset - searchRange) * step;
+        y += (bestOffset() - searchRange) * step;
     }
 
-    for (int j = 0; j < grainSize; ++j)
+    readSpan (y, step, grainSize, grainL.data(), grainR.data(), nullptr);
+    // After a reset the first half is not faded in: nothing overlaps it.
+    const int plainUntil = stretchReset ? hop : 0;
+    for (int j = 0; j < plainUntil; ++j)
     {
-        float l, r;
-        readFrame (y + j * step, l, r);
-        const float w = stretchReset && j < hop ? 1.0f : window[(size_t) j];
-        accumL[(size_t) j] += l * w;
-        accumR[(size_t) j] += r * w;
+        accumL[(size_t) j] += grainL[(size_t) j];
+        accumR[(size_t) j] += grainR[(size_t) j];
+    }
+    for (int j = plainUntil; j < grainSize; ++j)
+    {
+        const float w = window[(size_t) j];
+        accumL[(size_t) j] += grainL[(size_t) j] * w;
+        accumR[(size_t) j] += grainR[(size_t) j] * w;
     }
 
     const auto h = (size_t) hop;
