@@ -238,6 +238,26 @@ TEST_F (DeckCommands, LoopInThenLoopOutCloseByGivesOneBeat)
     }
 }
 
+TEST_F (DeckCommands, LoopInSnapsToTheNearestBeatOnlyWhileQuantized)
+{
+    const struct
+    {
+        bool quantize;
+        double atBeats, expectBeats;
+    } cases[] = { { true, 1.6, 2.0 }, { true, 1.4, 1.0 }, { false, 1.6, 1.6 } };
+
+    for (const auto& c : cases)
+    {
+        rig.control.quantize = c.quantize;
+        placeAt (beatsToSec (c.atBeats));
+        rig.engine.post (Cmd::LoopIn);
+        rig.block (0);
+        SCOPED_TRACE (c.atBeats);
+        EXPECT_NEAR (rig.engine.loopInSec.load(), beatsToSec (c.expectBeats), 1e-9);
+        EXPECT_NEAR (positionBeats(), c.atBeats, 1e-9) << "the position does not move";
+    }
+}
+
 TEST_F (DeckCommands, LoopInSnapsAndLoopOutJumpsBackWhenPastIt)
 {
     placeAt (beatsToSec (1.6));
