@@ -120,7 +120,7 @@ public:
             return false;
 
         codec->pkt_timebase = stream->time_base;
-        codec->thread_count = 1;
+        codec->thread_count = 0; // as many as FFmpeg finds useful; only some codecs thread at all
 
         if (avcodec_open2 (codec, decoder, nullptr) < 0)
             return false;
@@ -261,6 +261,8 @@ private:
         int64_t totalFrames = 0;
         int64_t skipped = 0;
         bool durationsKnown = true;
+        bool timestampsRise = true;
+        int64_t firstPts = AV_NOPTS_VALUE, lastPts = AV_NOPTS_VALUE;
 
         for (;;)
         {
@@ -285,6 +287,15 @@ private:
             else
                 durationsKnown = false;
 
+            if (packet->pts == AV_NOPTS_VALUE || (lastPts != AV_NOPTS_VALUE && packet->pts <= lastPts))
+                timestampsRise = false;
+            else
+            {
+                if (firstPts == AV_NOPTS_VALUE)
+                    firstPts = packet->pts;
+                lastPts = packet->pts;
+            }
+
             size_t sideSize = 0;
             if (auto* side = av_packet_get_side_data (packet, AV_PKT_DATA_SKIP_SAMPLES, &sideSize); side != nullptr && sideSize >= 8)
                 skipped += (int64_t) AV_RL32 (side) + (int64_t) AV_RL32 (side + 4);
@@ -305,7 +316,21 @@ private:
             return true;
         }
 
-        // Packets without a duration: count what the decoder actually produces.
+        // Packets without a duration (CAF, for one). A codec whose packets stand alone starts
+        // each packet where its timestamp says, so only the last one needs decoding.
+        if (timestampsRise && isIntraOnly())
+        {
+            const int64_t lastFrames = framesInPacketAlone (packets.back());
+            if (lastFrames > 0)
+            {
+                const auto span = av_rescale_q (lastPts - firstPts, stream->time_base, frameBase);
+                lengthInSamples = std::max<int64_t> (0, span + lastFrames - skipped);
+                rewind();
+                return true;
+            }
+        }
+
+        // Otherwise count what the decoder actually produces.
         int64_t counted = 0;
         while (counted <= kMaxFrames && decodeNextFrame())
         {
@@ -316,6 +341,31 @@ private:
         lengthInSamples = counted;
         rewind();
         return true;
+    }
+
+    bool isIntraOnly() const noexcept
+    {
+        const auto* descriptor = avcodec_descriptor_get (codec->codec_id);
+        return descriptor != nullptr && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY) != 0;
+    }
+
+    /** The frames one packet decodes to on a freshly flushed decoder. */
+    int64_t framesInPacketAlone (const AVPacket* packet)
+    {
+        avcodec_flush_buffers (codec);
+        int64_t frames = 0;
+
+        if (avcodec_send_packet (codec, packet) < 0)
+            return 0;
+        avcodec_send_packet (codec, nullptr);
+
+        while (avcodec_receive_frame (codec, frame) == 0)
+        {
+            frames += std::max (0, frame->nb_samples);
+            av_frame_unref (frame);
+        }
+
+        return frames;
     }
 
     void rewind()

@@ -2,6 +2,7 @@
 
 #include "engine/FfmpegAudioFormat.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace zuv
 {
@@ -52,17 +55,17 @@ bool cancelled (const std::atomic<bool>* cancel) noexcept
     return cancel != nullptr && cancel->load (std::memory_order_relaxed);
 }
 
-void silenceNonFinite (juce::AudioBuffer<float>& buffer) noexcept
+void silenceNonFinite (juce::AudioBuffer<float>& buffer, int start, int count) noexcept
 {
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
-        auto* data = buffer.getWritePointer (ch);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        auto* data = buffer.getWritePointer (ch, start);
+        for (int i = 0; i < count; ++i)
         {
             uint32_t bits;
             std::memcpy (&bits, data + i, sizeof bits);
-            if ((bits & 0x7f800000u) == 0x7f800000u)
-                data[i] = 0.0f;
+            bits = (bits & 0x7f800000u) == 0x7f800000u ? 0u : bits;
+            std::memcpy (data + i, &bits, sizeof bits);
         }
     }
 }
@@ -202,20 +205,25 @@ public:
 
 juce::AudioFormatManager& audioFormats()
 {
-    // A function-local static is initialised once even when threads race to the first call.
-    static juce::AudioFormatManager* const manager = []
+    // A function-local static is initialised once even when threads race to the first call, and
+    // it goes only at exit, after every pool that decodes has been stopped.
+    struct Formats
     {
-        auto* m = new juce::AudioFormatManager();
-        m->registerFormat (new juce::WavAudioFormat(), true);
-        m->registerFormat (new juce::AiffAudioFormat(), false);
-        m->registerFormat (new juce::FlacAudioFormat(), false);
-        m->registerFormat (new juce::OggVorbisAudioFormat(), false);
-        m->registerFormat (new FfmpegAudioFormat(), false);
-        m->registerFormat (new CheckedMp3AudioFormat(), false);
-        return m;
-    }();
+        Formats()
+        {
+            manager.registerFormat (new juce::WavAudioFormat(), true);
+            manager.registerFormat (new juce::AiffAudioFormat(), false);
+            manager.registerFormat (new juce::FlacAudioFormat(), false);
+            manager.registerFormat (new juce::OggVorbisAudioFormat(), false);
+            manager.registerFormat (new FfmpegAudioFormat(), false);
+            manager.registerFormat (new CheckedMp3AudioFormat(), false);
+        }
 
-    return *manager;
+        juce::AudioFormatManager manager;
+    };
+
+    static Formats formats;
+    return formats.manager;
 }
 
 const juce::StringArray& audioExtensions()
@@ -233,61 +241,176 @@ bool isAudioFile (const juce::File& file)
     return audioExtensions().contains (file.getFileExtension().toLowerCase(), false);
 }
 
-WaveSummary computeWaveSummary (const juce::AudioBuffer<float>& buffer, double sampleRate)
+namespace
 {
-    WaveSummary summary;
-    summary.hop = std::max (1, (int) std::nearbyint (sampleRate / 150.0));
-
-    const int n = buffer.getNumSamples();
-    const int hop = summary.hop;
-    const size_t points = (size_t) ((n + (juce::int64) hop - 1) / hop);
-
-    summary.overall.resize (points);
-    summary.low.resize (points);
-    summary.mid.resize (points);
-    summary.high.resize (points);
-
-    if (n == 0 || buffer.getNumChannels() < 1)
-        return summary;
-
-    const float rate = (float) sampleRate;
-    Svf lowFilter (std::min (200.0f, 0.45f * rate), rate);
-    Svf highFilter (std::min (2500.0f, 0.45f * rate), rate);
-
-    const float* left = buffer.getReadPointer (0);
-    const float* right = buffer.getReadPointer (std::min (1, buffer.getNumChannels() - 1));
-
-    for (size_t p = 0; p < points; ++p)
+/** Builds a waveform summary point by point as frames become available, carrying the filter
+    states across calls, so it can run behind the decoder. */
+class WaveSummaryBuilder
+{
+public:
+    WaveSummaryBuilder (double sampleRate, int numFrames)
+        : n (numFrames),
+          rate ((float) sampleRate),
+          lowFilter (std::min (200.0f, 0.45f * rate), rate),
+          highFilter (std::min (2500.0f, 0.45f * rate), rate)
     {
-        const int start = (int) p * hop;
-        const int end = std::min (start + hop, n);
-        float overall = 0.0f, low = 0.0f, mid = 0.0f, high = 0.0f;
-
-        for (int i = start; i < end; ++i)
-        {
-            const float l = left[i], r = right[i];
-            overall = std::max (overall, std::max (std::abs (l), std::abs (r)));
-
-            const float x = (l + r) * 0.5f;
-            lowFilter.tick (x);
-            highFilter.tick (x);
-
-            const float lowBand = lowFilter.lp;
-            const float highBand = highFilter.highPass (x);
-            const float midBand = x - lowBand - highBand;
-
-            low = std::max (low, std::abs (lowBand));
-            mid = std::max (mid, std::abs (midBand));
-            high = std::max (high, std::abs (highBand));
-        }
-
-        summary.overall[p] = peakToByte (overall);
-        summary.low[p] = peakToByte (low);
-        summary.mid[p] = peakToByte (mid);
-        summary.high[p] = peakToByte (1.6f * high);
+        summary.hop = std::max (1, (int) std::nearbyint (sampleRate / 150.0));
+        const auto points = (size_t) ((n + (juce::int64) summary.hop - 1) / summary.hop);
+        summary.overall.resize (points);
+        summary.low.resize (points);
+        summary.mid.resize (points);
+        summary.high.resize (points);
     }
 
-    return summary;
+    /** Summarises every point whose frames all lie below availableFrames. */
+    void process (const float* left, const float* right, int availableFrames) noexcept
+    {
+        const int hop = summary.hop;
+        const size_t points = summary.overall.size();
+
+        while (nextPoint < points)
+        {
+            const int start = (int) nextPoint * hop;
+            const int end = std::min (start + hop, n);
+            if (end > availableFrames)
+                return;
+
+            float overall = 0.0f, low = 0.0f, mid = 0.0f, high = 0.0f;
+
+            for (int i = start; i < end; ++i)
+            {
+                const float l = left[i], r = right[i];
+                overall = std::max (overall, std::max (std::abs (l), std::abs (r)));
+
+                const float x = (l + r) * 0.5f;
+                lowFilter.tick (x);
+                highFilter.tick (x);
+
+                const float lowBand = lowFilter.lp;
+                const float highBand = highFilter.highPass (x);
+                const float midBand = x - lowBand - highBand;
+
+                low = std::max (low, std::abs (lowBand));
+                mid = std::max (mid, std::abs (midBand));
+                high = std::max (high, std::abs (highBand));
+            }
+
+            summary.overall[nextPoint] = peakToByte (overall);
+            summary.low[nextPoint] = peakToByte (low);
+            summary.mid[nextPoint] = peakToByte (mid);
+            summary.high[nextPoint] = peakToByte (1.6f * high);
+            ++nextPoint;
+        }
+    }
+
+    WaveSummary take() noexcept { return std::move (summary); }
+
+private:
+    const int n;
+    const float rate;
+    Svf lowFilter, highFilter;
+    WaveSummary summary;
+    size_t nextPoint = 0;
+};
+
+/** Runs the summary on a thread of its own, a few chunks behind the decoder, so that a load
+    costs about as long as the decoding alone. Falls back to summarising at the end when no
+    thread can be started. */
+class ConcurrentSummary
+{
+public:
+    ConcurrentSummary (const juce::AudioBuffer<float>& source, double sampleRate)
+        : buffer (source), builder (sampleRate, source.getNumSamples())
+    {
+        try
+        {
+            worker = std::thread ([this] { run(); });
+        }
+        catch (const std::system_error&)
+        {
+        }
+    }
+
+    ~ConcurrentSummary() { stop(); }
+
+    /** [decoding thread] Frames below this count are final. */
+    void framesReady (int frames) noexcept
+    {
+        ready.store (frames, std::memory_order_release);
+        ready.notify_one();
+    }
+
+    /** [decoding thread] Waits for the whole summary. */
+    WaveSummary finish()
+    {
+        framesReady (buffer.getNumSamples());
+        if (worker.joinable())
+            worker.join();
+        else
+            builder.process (buffer.getReadPointer (0), buffer.getReadPointer (1), buffer.getNumSamples());
+
+        return builder.take();
+    }
+
+private:
+    void run() noexcept
+    {
+        const int n = buffer.getNumSamples();
+        int seen = 0;
+
+        while (seen < n && ! abandoned.load (std::memory_order_acquire))
+        {
+            ready.wait (seen, std::memory_order_acquire);
+            seen = ready.load (std::memory_order_acquire);
+            builder.process (buffer.getReadPointer (0), buffer.getReadPointer (1), seen);
+        }
+    }
+
+    void stop() noexcept
+    {
+        if (! worker.joinable())
+            return;
+
+        abandoned.store (true, std::memory_order_release);
+        ready.store (-1, std::memory_order_release); // wakes the wait; -1 is never a real count
+        ready.notify_one();
+        worker.join();
+    }
+
+    const juce::AudioBuffer<float>& buffer;
+    WaveSummaryBuilder builder;
+    std::atomic<int> ready { 0 };          ///< written by the decoder, read by the worker
+    std::atomic<bool> abandoned { false }; ///< written by the decoder when it gives up
+    std::thread worker;
+};
+
+/** Asks the kernel to back a large track with huge pages: a five-minute track is about a
+    hundred megabytes, and faulting it in 4 KB at a time costs a noticeable part of a load. */
+void adviseLargePages (juce::AudioBuffer<float>& buffer) noexcept
+{
+   #if JUCE_LINUX
+    constexpr uintptr_t kHuge = 2u << 20;
+    const auto begin = reinterpret_cast<uintptr_t> (buffer.getWritePointer (0));
+    const auto end = reinterpret_cast<uintptr_t> (buffer.getWritePointer (1) + buffer.getNumSamples());
+    const auto alignedBegin = (begin + kHuge - 1) & ~(kHuge - 1);
+    const auto alignedEnd = end & ~(kHuge - 1);
+    if (alignedEnd > alignedBegin)
+        ::madvise (reinterpret_cast<void*> (alignedBegin), alignedEnd - alignedBegin, MADV_HUGEPAGE);
+   #else
+    juce::ignoreUnused (buffer);
+   #endif
+}
+} // namespace
+
+WaveSummary computeWaveSummary (const juce::AudioBuffer<float>& buffer, double sampleRate)
+{
+    WaveSummaryBuilder builder (sampleRate, buffer.getNumSamples());
+
+    if (buffer.getNumSamples() > 0 && buffer.getNumChannels() >= 1)
+        builder.process (buffer.getReadPointer (0), buffer.getReadPointer (std::min (1, buffer.getNumChannels() - 1)),
+                         buffer.getNumSamples());
+
+    return builder.take();
 }
 
 TrackAudioPtr loadTrack (const juce::File& file, const std::atomic<bool>* cancel)
@@ -322,21 +445,30 @@ TrackAudioPtr loadTrack (const juce::File& file, const std::atomic<bool>* cancel
         track->path = file.getFullPathName();
         track->sampleRate = rate;
         track->buffer.setSize (2, (int) n);
+        adviseLargePages (track->buffer);
+
+        const bool mono = reader->numChannels == 1;
+        ConcurrentSummary summary (track->buffer, rate);
 
         for (juce::int64 offset = 0; offset < n; offset += kChunkFrames)
         {
             if (cancelled (cancel))
                 return nullptr;
 
+            const int start = (int) offset;
             const int count = (int) std::min<juce::int64> (kChunkFrames, n - offset);
-            reader->read (&track->buffer, (int) offset, count, offset, true, true);
+            reader->read (&track->buffer, start, count, offset, true, true);
+
+            // While the chunk is still in the cache: both channels of a mono file hold the same
+            // signal, and corrupt samples become silence.
+            if (mono)
+                track->buffer.copyFrom (1, start, track->buffer, 0, start, count);
+
+            silenceNonFinite (track->buffer, start, count);
+            summary.framesReady (start + count);
         }
 
-        if (reader->numChannels == 1)
-            track->buffer.copyFrom (1, 0, track->buffer, 0, 0, (int) n);
-
-        silenceNonFinite (track->buffer);
-        track->summary = computeWaveSummary (track->buffer, rate);
+        track->summary = summary.finish();
         return track;
     }
     catch (const std::bad_alloc&)

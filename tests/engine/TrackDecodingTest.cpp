@@ -215,6 +215,13 @@ TEST_P (DecodeFormats, DecodesToTheReferenceLengthAndContent)
     const auto points = (size_t) ((track->numFrames() + 319) / 320);
     EXPECT_EQ (track->summary.hop, 320);
     EXPECT_EQ (track->summary.overall.size(), points);
+
+    // The summary built alongside the decoding equals one built afterwards from the samples.
+    const auto summary = zuv::computeWaveSummary (track->buffer, track->sampleRate);
+    EXPECT_EQ (track->summary.overall, summary.overall);
+    EXPECT_EQ (track->summary.low, summary.low);
+    EXPECT_EQ (track->summary.mid, summary.mid);
+    EXPECT_EQ (track->summary.high, summary.high);
 }
 
 INSTANTIATE_TEST_SUITE_P (
