@@ -98,6 +98,8 @@ public:
     std::atomic<double> gridBpm { 0.0 }, gridFirstBeat { 0.0 };
 
 private:
+    friend struct DeckEngineProbe;  // lets tests read the queued commands
+
     void takePendingTrack() noexcept;
     void runCommands (const Control& control) noexcept;
     void render (float* left, float* right, int numSamples, const Control& control, const SyncInfo* sync) noexcept;
