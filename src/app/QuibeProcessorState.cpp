@@ -78,6 +78,17 @@ double readDouble (const juce::ValueTree& tree, const juce::Identifier& name, do
     return n ? juce::jlimit (lo, hi, *n) : fallback;
 }
 
+/** A number that must fit its type: one that does not (a mode of 1e300, a value beyond the
+    float range) is as good as absent and takes the fallback. */
+template <typename T>
+T readWithin (const juce::ValueTree& tree, const juce::Identifier& name, T fallback, T lo, T hi)
+{
+    const auto n = readNumber (tree, name);
+    if (! n || *n < (double) lo || *n > (double) hi)
+        return fallback;
+    return (T) *n;
+}
+
 bool readBool (const juce::ValueTree& tree, const juce::Identifier& name, bool fallback)
 {
     if (const auto n = readNumber (tree, name))
@@ -89,6 +100,12 @@ bool readBool (const juce::ValueTree& tree, const juce::Identifier& name, bool f
     if (text.equalsIgnoreCase ("false"))
         return false;
     return fallback;
+}
+
+/** The Link timing offset's range, -100..+100 ms; a value that is not a number is 0. */
+double clampLinkOffsetMs (double ms)
+{
+    return std::isnan (ms) ? 0.0 : juce::jlimit (-100.0, 100.0, ms);
 }
 
 /** A parameter value that is not a finite number inside the parameter's range goes back to the
@@ -174,9 +191,14 @@ void QuibeProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (length <= 0 || length > 0x7fffffff)
         return;
 
+    // A block shorter than its own length field was cut off: what is left of it may still
+    // parse (the framework's reader takes "</" as any closing tag), so none of it is trusted.
+    if ((juce::int64) sizeInBytes - 8 < length)
+        return;
+
     // Decode from a zero-terminated copy: a multi-byte sequence cut off at the end of the
-    // block would otherwise make the UTF-8 reader look one byte past the caller's data.
-    const auto textBytes = (size_t) std::min (length, (juce::int64) sizeInBytes - 8);
+    // text would otherwise make the UTF-8 reader look past the caller's data.
+    const auto textBytes = (size_t) length;
     juce::HeapBlock<char> text (textBytes + 1);
     std::memcpy (text.get(), bytes + 8, textBytes);
     text[textBytes] = 0;
@@ -211,8 +233,8 @@ void QuibeProcessor::setStateInformation (const void* data, int sizeInBytes)
         m.channel = readInt (entry, "ch", 1, 1, 16);
         m.number = readInt (entry, "num", 0, 0, 127);
         m.target = entry.getProperty ("target").toString();
-        m.mode = readInt (entry, "mode", 0, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-        m.value = (float) readDouble (entry, "value", 0.0, -FLT_MAX, FLT_MAX);
+        m.mode = readWithin (entry, "mode", 0, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        m.value = readWithin (entry, "value", 0.0f, -FLT_MAX, FLT_MAX);
 
         if (m.target.isNotEmpty())
             midiMap.mappings.push_back (m);
@@ -245,7 +267,7 @@ void QuibeProcessor::setStateInformation (const void* data, int sizeInBytes)
         }
     }
 
-    linkSync.offsetMs.store (readDouble (decks, "linkOffsetMs", 0.0, -100.0, 100.0));
+    linkSync.offsetMs.store (clampLinkOffsetMs (readDouble (decks, "linkOffsetMs", 0.0, -DBL_MAX, DBL_MAX)));
 
     if (readBool (decks, "link", false))
         setLinkEnabled (true);
