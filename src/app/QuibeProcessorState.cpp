@@ -196,15 +196,19 @@ void QuibeProcessor::setStateInformation (const void* data, int sizeInBytes)
     if ((juce::int64) sizeInBytes - 8 < length)
         return;
 
-    // Decode from a zero-terminated copy: a multi-byte sequence cut off at the end of the
-    // text would otherwise make the UTF-8 reader look past the caller's data.
+    // The text ends at the length or at a zero byte, whichever comes first. It must be valid
+    // UTF-8: the framework's string and XML readers step over a multi-byte sequence by the
+    // length its first byte announces, so a broken one would carry them past the end.
     const auto textBytes = (size_t) length;
     juce::HeapBlock<char> text (textBytes + 1);
     std::memcpy (text.get(), bytes + 8, textBytes);
     text[textBytes] = 0;
 
-    auto xml = juce::parseXML (juce::String (juce::CharPointer_UTF8 (text.get()),
-                                             juce::CharPointer_UTF8 (text.get() + textBytes)));
+    const auto used = (int) std::strlen (text.get());
+    if (! juce::CharPointer_UTF8::isValidString (text.get(), used))
+        return;
+
+    auto xml = juce::parseXML (juce::String (juce::CharPointer_UTF8 (text.get())));
     if (xml == nullptr)
         return;
 

@@ -49,8 +49,6 @@ bool resolveAction (const juce::String& target, int& action, int& deck)
 MidiMapper::MidiMapper (juce::AudioProcessorValueTreeState& tree, ActionCallback onAction)
     : parameters (tree), actionCallback (std::move (onAction))
 {
-    pendingLearn = {};
-    learnBuffer.ensureSize (12296);
     startTimer (5);
 }
 
@@ -376,6 +374,10 @@ void MidiMapper::service()
         else
             changeCount.fetch_add (1);
     }
+
+    // An armed learn whose target was emptied behind the mapper's back counts as cancelled.
+    if (stateOf (learnWord.load (std::memory_order_acquire)) == kArmed && pendingLearn.target.isEmpty())
+        learnWord.store (makeLearnWord (++armGeneration, kIdle, 0), std::memory_order_release);
 
     if (rebuildHeld)
         rebuildHeld = ! buildInactiveTable();

@@ -113,7 +113,8 @@ public:
     void clear();
 
     /** Arms learning for a control's target, mode and value [message thread]; a key captured
-        for an earlier arm is discarded. */
+        for an earlier arm is discarded. Learning is armed and disarmed only through arm and
+        cancelLearn: learning and learnedKey mirror the handshake for the interface to read. */
     void arm (const juce::String& target, int mode, float value);
 
     /** Disarms learning and discards a captured key [message thread]. */
@@ -180,7 +181,5 @@ private:
     // Audio thread to message thread: the audio thread is the only writer, the timer the only reader.
     juce::AbstractFifo actionFifo { kQueueSize };
     std::array<ActionEvent, kQueueSize> actionEvents {};
-
-    juce::MidiBuffer learnBuffer;
 };
 } // namespace zuv

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace
@@ -40,7 +41,7 @@ protected:
     {
         folder = juce::File::createTempFile ("state");
         folder.createDirectory();
-        track = folder.getChildFile ("track.wav");
+        track = folder.getChildFile (juce::CharPointer_UTF8 ("tr\xc3\xa2" "ck \xe2\x99\xab.wav"));
         track.replaceWithText ("not really audio");
     }
 
@@ -382,6 +383,20 @@ TEST_F (SavedStateTest, MalformedBlobsRestoreNothing)
     // reader alone would still accept.
     for (int size = 0; size < (int) good.getSize() - 1; ++size)
         p->setStateInformation (good.getData(), size);
+    EXPECT_TRUE (untouched (*p));
+    EXPECT_EQ (p->master.load(), -1);
+
+    // Text that is not valid UTF-8: a sequence whose announced length runs over the end.
+    for (const char* broken : { "<QuibeState><Decks master=\"1\"/>\xf0", "<QuibeState><Decks master=\"1\"/>\xe2\x99",
+                                "<QuibeState><Decks master=\"1\" x=\"\xff\"/></QuibeState>" })
+    {
+        const auto n = (juce::uint32) std::strlen (broken);
+        std::vector<char> blob (8 + n + 1, 0);
+        putLittleEndian (blob.data(), 0x21324356u);
+        putLittleEndian (blob.data() + 4, n);
+        std::memcpy (blob.data() + 8, broken, n);
+        p->setStateInformation (blob.data(), (int) blob.size());
+    }
     EXPECT_TRUE (untouched (*p));
     EXPECT_EQ (p->master.load(), -1);
 

@@ -86,3 +86,59 @@ TEST (MidiMapperStress, MatchingWhileTheMessageThreadRebuildsArmsAndClears)
         EXPECT_LT (a.action, 16);
     }
 }
+
+TEST (MidiMapperStress, AReArmRacingACaptureIsNeverLost)
+{
+    // Each round arms one control and at once re-arms another while the audio thread keeps
+    // sending controllers. The capture may fall on either side of the re-arm, but only the
+    // second control may ever be learned, and it always is.
+    MidiTestHost host;
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::MidiBuffer midi;
+        midi.ensureSize (1024);
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            const uint8_t ev[3] = { 0xB0, (uint8_t) (i % 128), 100 };
+            midi.addEvent (ev, 3, 0);
+            host.mapper.processMidi (midi);
+            blocks.fetch_add (1);
+        }
+    });
+
+    while (blocks.load() == 0)
+        std::this_thread::yield();
+
+    constexpr int rounds = 300;
+    int lost = 0, wrong = 0;
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        const float first = (float) (2 * round), second = (float) (2 * round + 1);
+        host.mapper.arm ("xfader", MidiMapper::SetValue, first);
+        host.mapper.arm ("xfader", MidiMapper::SetValue, second);
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+        while (host.mapper.describe ("xfader", MidiMapper::SetValue, second).isEmpty()
+               && juce::Time::getMillisecondCounter() < deadline)
+        {
+            host.mapper.service();
+            std::this_thread::yield();
+        }
+
+        if (host.mapper.describe ("xfader", MidiMapper::SetValue, second).isEmpty())
+            ++lost;
+        if (host.mapper.describe ("xfader", MidiMapper::SetValue, first).isNotEmpty())
+            ++wrong;
+    }
+
+    stop.store (true);
+    audio.join();
+
+    EXPECT_EQ (lost, 0);
+    EXPECT_EQ (wrong, 0);
+    EXPECT_FALSE (host.mapper.learning.load());
+}
