@@ -16,3 +16,14 @@ if(QUIBE_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize=alignment)
     add_link_options(-fsanitize=address,undefined)
 endif()
+
+# The thread sanitizer build (scripts/build tsan) runs the cross-thread stress tests. Like the
+# address sanitizer it cannot share a build with another sanitizer, so it has its own folder.
+option(QUIBE_TSAN "Build everything with ThreadSanitizer" OFF)
+if(QUIBE_TSAN)
+    if(QUIBE_SANITIZE OR QUIBE_FUZZ)
+        message(FATAL_ERROR "QUIBE_TSAN cannot be combined with QUIBE_SANITIZE or QUIBE_FUZZ")
+    endif()
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()

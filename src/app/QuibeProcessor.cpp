@@ -39,7 +39,3 @@ juce::AudioProcessorEditor* QuibeProcessor::createEditor()
 {
     return new QuibeEditor (*this);
 }
-
-void QuibeProcessor::dispatchAction (int, int, bool)
-{
-}

@@ -134,6 +134,24 @@ public:
     /** Carries out a MIDI action [message thread]; deck above 0 means deck B. */
     void dispatchAction (int action, int deck, bool pressed);
 
+    //==============================================================================
+    // Deck operations [message thread]; deck is 0 or 1.
+
+    /** Starts loading a file onto a deck; a missing file or a folder is ignored. */
+    void loadTrack (int deck, const juce::File& file);
+    /** Hot cue n (0..7): sets it when empty, jumps to it when set. */
+    void hotcue (int deck, int n);
+    /** Sets the loop size index, clamped to 0..10. */
+    void setLoopSizeIndex (int deck, int index);
+    /** Jumps one loop size, backwards for a negative direction. */
+    void beatJump (int deck, int direction);
+    /** Switches a deck's sync. */
+    void setSync (int deck, bool on);
+    /** Starts or stops the tempo sync session; false only when it fails to start. */
+    bool setLinkEnabled (bool on);
+    /** Records one tap; from four taps on, sets the deck's grid tempo. */
+    void tapTempo (int deck);
+
 private:
     void timerCallback() override;
 

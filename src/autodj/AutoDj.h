@@ -14,6 +14,10 @@ class AutoDj
 public:
     explicit AutoDj (QuibeProcessor* owner) : processor (owner) {}
 
+    /** Plans the next mix; soon: the skip request, mix at the next 4 bars. False when the
+        playing deck has no audio. */
+    bool plan (bool soon);
+
     QuibeProcessor* processor;
     int state = 0;          ///< 0 off, 1 starting, 2 playing, 3 mixing, 4 last track
     int playlist = -1;      ///< index into the collection's playlists, -1 none
