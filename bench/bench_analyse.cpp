@@ -5,6 +5,7 @@
 
 #include "analysis/Analysis.h"
 #include "analysis/Signals.h"
+#include "engine/TrackDecoding.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -32,26 +33,25 @@ juce::var sectionsJson (const std::vector<zuv::analysis::Section>& sections)
     return list;
 }
 
-/** Decodes and analyses one file; prints its line and returns the analysis time, or -1. */
-double analyseFile (juce::AudioFormatManager& formats, const juce::File& file, Timing& timing)
+/** Decodes (through the program's own decoder) and analyses one file; prints its line and
+    returns the analysis time, or -1. */
+double analyseFile (const juce::File& file, Timing& timing)
 {
     auto* line = new juce::DynamicObject();
     juce::var lineVar (line);
     line->setProperty ("file", file.getFullPathName());
 
     const double decodeStart = juce::Time::getMillisecondCounterHiRes();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->lengthInSamples > std::numeric_limits<int>::max()
-        || reader->numChannels < 1)
+    const auto track = zuv::loadTrack (file, nullptr);
+    const double decodeMs = juce::Time::getMillisecondCounterHiRes() - decodeStart;
+    if (track == nullptr || track->numFrames() <= 0 || track->sampleRate <= 0.0)
     {
         line->setProperty ("error", "can't decode");
         std::cout << juce::JSON::toString (lineVar, true) << std::endl;
         return -1.0;
     }
-    juce::AudioBuffer<float> buffer ((int) std::min (2u, reader->numChannels), (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-    const double sampleRate = reader->sampleRate;
-    const double decodeMs = juce::Time::getMillisecondCounterHiRes() - decodeStart;
+    const auto& buffer = track->buffer;
+    const double sampleRate = track->sampleRate;
 
     const double analyseStart = juce::Time::getMillisecondCounterHiRes();
     const auto result = zuv::analysis::analyse (buffer, sampleRate, nullptr);
@@ -113,8 +113,6 @@ double timeAubio (const juce::File& file)
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
 
     juce::StringArray files;
     for (int i = 1; i < argc; ++i)
@@ -125,7 +123,7 @@ int main (int argc, char** argv)
     if (! files.isEmpty())
     {
         for (const auto& path : files)
-            analyseFile (formats, juce::File::getCurrentWorkingDirectory().getChildFile (path), timing);
+            analyseFile (juce::File::getCurrentWorkingDirectory().getChildFile (path), timing);
     }
     else
     {
@@ -147,7 +145,7 @@ int main (int argc, char** argv)
             return 1;
         }
 
-        const double ours = analyseFile (formats, wav, timing);
+        const double ours = analyseFile (wav, timing);
         const double aubioMs = timeAubio (wav);
         if (aubioMs > 0.0 && ours > 0.0)
             std::cout << "analyse " << juce::String (ours, 1) << " ms, aubio tempo " << juce::String (aubioMs, 1)

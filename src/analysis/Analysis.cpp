@@ -1,6 +1,8 @@
 #include "analysis/Analysis.h"
 
 #include "analysis/Onsets.h"
+#include "analysis/Rating.h"
+#include "analysis/Structure.h"
 #include "analysis/Tempo.h"
 
 #include <cmath>
@@ -29,12 +31,26 @@ Result analyse (const juce::AudioBuffer<float>& buffer, double sampleRate, const
     result.bpm = tempo.bpm;
     result.firstBeat = tempo.offset;
 
-    if (isCancelled (cancel))
-        return result;
+    if (result.bpm > 0.0)
+    {
+        const Structure structure = detectStructure (mono.samples, mono.rate, result.bpm, result.firstBeat);
+        result.firstBeat = structure.firstBeat;
+        result.phraseStart = structure.phraseStart;
+        result.kickStart = structure.kickStart;
+        result.kickEnd = structure.kickEnd;
+        result.sections = structure.sections;
+    }
 
     if (isCancelled (cancel))
         return result;
 
+    result.energy = rateEnergy (mono.samples, mono.rate, result.bpm, result.kickStart, result.kickEnd);
+    result.key = detectKey (mono.samples, mono.rate);
+
+    if (isCancelled (cancel))
+        return result;
+
+    result.gain = autoGain (buffer, sampleRate);
     result.finished = true;
     return result;
 }
