@@ -5,4 +5,6 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
 pkg_check_modules(QUIBE_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisfile vorbisenc ogg zlib libcurl)
+# The system decoder on Linux: compressed containers (MP3, AAC/M4A, CAF) through FFmpeg.
+pkg_check_modules(QUIBE_FFMPEG REQUIRED IMPORTED_TARGET libavcodec libavformat libavutil libswresample)
 pkg_check_modules(QUIBE_AUDIO_SYSTEM REQUIRED IMPORTED_TARGET alsa jack freetype2 fontconfig libpng libjpeg)

@@ -16,4 +16,5 @@ list(REMOVE_ITEM QUIBE_CORE_SOURCES ${PROJECT_SOURCE_DIR}/src/app/StandaloneApp.
 add_library(quibe_core STATIC ${QUIBE_CORE_SOURCES})
 target_include_directories(quibe_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(quibe_core PUBLIC quibe_juce brq)
+target_link_libraries(quibe_core PUBLIC PkgConfig::QUIBE_FFMPEG)
 target_compile_options(quibe_core PRIVATE -Wall -Wextra -Wno-unused-parameter)
