@@ -2,6 +2,7 @@
 
 #include "app/SupportFolder.h"
 #include "library/CollectionFile.h"
+#include "engine/TrackDecoding.h"
 #include "library/LibraryAudio.h"
 
 #include <cmath>
@@ -11,9 +12,6 @@ namespace zuv
 {
 namespace
 {
-constexpr int kSaveDelayMs = 1500;
-constexpr juce::int64 kLongestSaveDelayMs = 10000;
-
 juce::int64 nowMs()
 {
     return juce::Time::currentTimeMillis();
@@ -157,8 +155,8 @@ void Collection::bump()
 
     // Each change restarts the delay, but a steady stream of changes must not postpone the save
     // for ever.
-    const auto untilDeadline = firstUnsavedMs + kLongestSaveDelayMs - nowMs();
-    startTimer ((int) juce::jlimit ((juce::int64) 1, (juce::int64) kSaveDelayMs, untilDeadline));
+    const auto untilDeadline = firstUnsavedMs + longestSaveDelayMs - nowMs();
+    startTimer ((int) juce::jlimit ((juce::int64) 1, (juce::int64) saveDelayMs, untilDeadline));
 }
 
 void Collection::timerCallback()
@@ -305,7 +303,7 @@ void Collection::addFiles (const juce::Array<juce::File>& files)
             continue;
         }
 
-        if (indexByPath.count (path) > 0 || ! library::isLibraryAudioFile (f))
+        if (indexByPath.count (path) > 0 || ! isAudioFile (f))
             continue;
 
         TrackEntry t;

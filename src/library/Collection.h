@@ -96,6 +96,14 @@ public:
     /** True while a change has not been written yet. */
     bool isDirty() const noexcept { return dirty; }
 
+    /** The save waits debounceMs after the last change, but never longer than longestMs after
+        the first unsaved one (1500 and 10000 ms; tests shorten them). */
+    void setSaveDelays (int debounceMs, int longestMs) noexcept
+    {
+        saveDelayMs = debounceMs;
+        longestSaveDelayMs = longestMs;
+    }
+
     /** The background thread with its three queues of paths. */
     class Worker : private juce::Thread
     {
@@ -171,6 +179,8 @@ private:
 
     bool dirty = false;
     juce::int64 firstUnsavedMs = 0;
+    int saveDelayMs = 1500;
+    int longestSaveDelayMs = 10000;
     bool mustNotOverwrite = false;
     juce::String fileNote;
     PathSet droppedScans;

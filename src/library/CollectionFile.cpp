@@ -22,150 +22,224 @@ constexpr const char* kSectionLetters = "IMBUDO";
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-void appendEscaped (std::string& out, const juce::String& text)
+/** Characters the framework's XML writer leaves as they are; everything else in an attribute
+    value becomes an entity or a numeric character reference. */
+constexpr bool isPlainXmlChar (uint32_t c) noexcept
 {
-    const auto* p = text.toRawUTF8();
-    const auto n = text.getNumBytesAsUTF8();
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+        || (c < 0x80 && std::string_view (" .,;:-()_+=?!$#@[]/|*%~{}'\\").find ((char) c) != std::string_view::npos);
+}
 
-    for (size_t i = 0; i < n; ++i)
+/** Writes the document in the framework's default text form (two-space indentation, CR LF line
+    ends, attributes wrapped onto a new line once a line holds more than 60 characters of them,
+    non-ASCII text as character references), but straight into one string, so building it is
+    linear in the size of the collection. */
+class DocumentWriter
+{
+public:
+    explicit DocumentWriter (size_t expectedBytes)
     {
-        const auto c = (unsigned char) p[i];
-        switch (c)
+        out.reserve (expectedBytes);
+        out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n";
+    }
+
+    void open (const char* tag, int indent)
+    {
+        out.append ((size_t) indent, ' ');
+        out += '<';
+        out += tag;
+        attributeIndent = (size_t) indent + std::strlen (tag) + 1;
+        lineLength = 0;
+    }
+
+    void attribute (const char* name, const juce::String& value)
+    {
+        begin (name);
+        escape (value);
+        finish();
+    }
+
+    void attributeDouble (const char* name, double value)
+    {
+        begin (name);
+        appendDouble (value);
+        finish();
+    }
+
+    void attributeInt (const char* name, int64_t value)
+    {
+        begin (name);
+        appendInt (value);
+        finish();
+    }
+
+    /** An attribute whose (plain) value the caller appends through text(). */
+    void begin (const char* name)
+    {
+        if (lineLength > kWrapLength)
         {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default:
-                if (c < 0x20)
-                {
-                    // Keeps tabs and line breaks inside attribute values; a parser would fold
-                    // them into spaces otherwise.
+            out += "\r\n";
+            out.append (attributeIndent, ' ');
+            lineLength = 0;
+        }
+        valueStart = out.size();
+        out += ' ';
+        out += name;
+        out += "=\"";
+    }
+
+    void finish()
+    {
+        out += '"';
+        lineLength += (int) (out.size() - valueStart);
+    }
+
+    void appendDouble (double value)
+    {
+        if (! std::isfinite (value))
+            value = 0.0;
+
+        char buffer[64];
+        const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value);
+        const std::string_view text (buffer, (size_t) (result.ptr - buffer));
+        out += text;
+
+        if (text.find_first_of (".e") == std::string_view::npos)
+            out += ".0";
+    }
+
+    void appendFixed (double value, int decimals)
+    {
+        if (! std::isfinite (value))
+            value = 0.0;
+
+        char buffer[400];
+        const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::fixed, decimals);
+        out.append (buffer, (size_t) (result.ptr - buffer));
+    }
+
+    void appendInt (int64_t value)
+    {
+        char buffer[32];
+        const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value);
+        out.append (buffer, (size_t) (result.ptr - buffer));
+    }
+
+    void text (char c) { out += c; }
+    void text (const char* s) { out += s; }
+
+    /** Ends an element that has no children. */
+    void closeEmpty() { out += "/>"; }
+
+    /** Ends the opening tag of an element whose children follow. */
+    void closeOpening() { out += '>'; }
+
+    void newLine() { out += "\r\n"; }
+
+    void end (const char* tag, int indent)
+    {
+        out += "\r\n";
+        out.append ((size_t) indent, ' ');
+        out += "</";
+        out += tag;
+        out += '>';
+    }
+
+    std::string take()
+    {
+        out += "\r\n";
+        return std::move (out);
+    }
+
+private:
+    static constexpr int kWrapLength = 60;
+
+    void escape (const juce::String& value)
+    {
+        for (auto p = value.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = (uint32_t) p.getAndAdvance();
+            if (isPlainXmlChar (c))
+            {
+                out += (char) c;
+                continue;
+            }
+
+            switch (c)
+            {
+                case '&': out += "&amp;"; break;
+                case '"': out += "&quot;"; break;
+                case '>': out += "&gt;"; break;
+                case '<': out += "&lt;"; break;
+                default:
                     out += "&#";
-                    out += std::to_string ((int) c);
+                    appendInt ((int64_t) c);
                     out += ';';
-                }
-                else
-                {
-                    out += (char) c;
-                }
+            }
         }
     }
-}
 
-void appendDouble (std::string& out, double value)
+    std::string out;
+    size_t attributeIndent = 0;
+    size_t valueStart = 0;
+    int lineLength = 0;
+};
+
+void writeTrack (DocumentWriter& w, const TrackEntry& t)
 {
-    if (! std::isfinite (value))
-        value = 0.0;
-
-    char buffer[64];
-    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value);
-    const std::string_view text (buffer, (size_t) (result.ptr - buffer));
-    out += text;
-
-    if (text.find_first_of (".e") == std::string_view::npos)
-        out += ".0";
-}
-
-void appendFixed (std::string& out, double value, int decimals)
-{
-    if (! std::isfinite (value))
-        value = 0.0;
-
-    char buffer[64];
-    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::fixed, decimals);
-    out.append (buffer, (size_t) (result.ptr - buffer));
-}
-
-void appendInt (std::string& out, int64_t value)
-{
-    char buffer[32];
-    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value);
-    out.append (buffer, (size_t) (result.ptr - buffer));
-}
-
-void attribute (std::string& out, const char* name, const juce::String& value)
-{
-    out += ' ';
-    out += name;
-    out += "=\"";
-    appendEscaped (out, value);
-    out += '"';
-}
-
-void attributeDouble (std::string& out, const char* name, double value)
-{
-    out += ' ';
-    out += name;
-    out += "=\"";
-    appendDouble (out, value);
-    out += '"';
-}
-
-void attributeInt (std::string& out, const char* name, int64_t value)
-{
-    out += ' ';
-    out += name;
-    out += "=\"";
-    appendInt (out, value);
-    out += '"';
-}
-
-void writeTrack (std::string& out, const TrackEntry& t)
-{
-    out += "    <Track";
-    attribute (out, "path", t.path);
-    attribute (out, "title", t.title);
-    attribute (out, "artist", t.artist);
-    attribute (out, "album", t.album);
-    attribute (out, "genre", t.genre);
-    attributeDouble (out, "duration", t.duration);
-    attributeInt (out, "analyzed", t.analyzed ? 1 : 0);
-    attributeInt (out, "analysisVersion", analysis::kVersion);
-    attributeDouble (out, "bpm", t.bpm);
-    attributeDouble (out, "firstBeat", t.firstBeat);
-    attributeDouble (out, "phraseStart", t.phraseStart);
-    attributeDouble (out, "kickStart", t.kickStart);
-    attributeDouble (out, "kickEnd", t.kickEnd);
+    w.newLine();
+    w.open ("Track", 4);
+    w.attribute ("path", t.path);
+    w.attribute ("title", t.title);
+    w.attribute ("artist", t.artist);
+    w.attribute ("album", t.album);
+    w.attribute ("genre", t.genre);
+    w.attributeDouble ("duration", t.duration);
+    w.attributeInt ("analyzed", t.analyzed ? 1 : 0);
+    w.attributeInt ("analysisVersion", analysis::kVersion);
+    w.attributeDouble ("bpm", t.bpm);
+    w.attributeDouble ("firstBeat", t.firstBeat);
+    w.attributeDouble ("phraseStart", t.phraseStart);
+    w.attributeDouble ("kickStart", t.kickStart);
+    w.attributeDouble ("kickEnd", t.kickEnd);
 
     if (! t.sections.empty())
     {
-        out += " sections=\"";
+        w.begin ("sections");
         bool first = true;
         for (const auto& s : t.sections)
         {
             if (! first)
-                out += ',';
+                w.text (',');
             first = false;
-            out += kSectionLetters[juce::jlimit (0, 5, (int) s.label)];
-            out += ':';
-            appendFixed (out, s.start, 3);
+            w.text (kSectionLetters[juce::jlimit (0, 5, (int) s.label)]);
+            w.text (':');
+            w.appendFixed (s.start, 3);
         }
-        out += '"';
+        w.finish();
     }
 
-    attributeInt (out, "key", t.key);
-    attributeDouble (out, "gain", (double) t.gain);
+    w.attributeInt ("key", t.key);
+    w.attributeDouble ("gain", (double) t.gain);
     if (t.energy > 0)
-        attributeInt (out, "energy", t.energy);
-    attributeDouble (out, "cue", t.cue);
+        w.attributeInt ("energy", t.energy);
+    w.attributeDouble ("cue", t.cue);
 
-    out += " hotcues=\"";
+    w.begin ("hotcues");
     for (size_t i = 0; i < t.hotcues.size(); ++i)
     {
         if (i > 0)
-            out += ',';
+            w.text (',');
         if (t.hotcues[i] < 0.0 || ! std::isfinite (t.hotcues[i]))
-            out += "-1";
+            w.text ("-1");
         else
-            appendFixed (out, t.hotcues[i], 4);
+            w.appendFixed (t.hotcues[i], 4);
     }
-    out += '"';
+    w.finish();
 
-    attributeInt (out, "playCount", t.playCount);
-    attributeInt (out, "added", t.added);
-    out += "/>\r\n";
+    w.attributeInt ("playCount", t.playCount);
+    w.attributeInt ("added", t.added);
+    w.closeEmpty();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -797,43 +871,73 @@ bool parseFile (const juce::File& f, Contents& out)
 std::string toXml (const juce::StringArray& folders, const std::vector<TrackEntry>& tracks,
                    const std::vector<Playlist>& playlists)
 {
-    std::string out;
-    out.reserve (512 + tracks.size() * 420);
+    DocumentWriter w (512 + tracks.size() * 480);
 
-    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n";
-    out += "<QuibeCollection version=\"1\">\r\n";
+    w.open ("QuibeCollection", 0);
+    w.attribute ("version", "1");
+    w.closeOpening();
 
-    out += "  <Folders>\r\n";
-    for (const auto& folder : folders)
+    w.newLine();
+    w.open ("Folders", 2);
+    if (folders.isEmpty())
+        w.closeEmpty();
+    else
     {
-        out += "    <Folder";
-        attribute (out, "path", folder);
-        out += "/>\r\n";
-    }
-    out += "  </Folders>\r\n";
-
-    out += "  <Tracks>\r\n";
-    for (const auto& t : tracks)
-        writeTrack (out, t);
-    out += "  </Tracks>\r\n";
-
-    out += "  <Playlists>\r\n";
-    for (const auto& p : playlists)
-    {
-        out += "    <Playlist";
-        attribute (out, "name", p.name);
-        out += ">\r\n";
-        for (const auto& path : p.paths)
+        w.closeOpening();
+        for (const auto& folder : folders)
         {
-            out += "      <Entry";
-            attribute (out, "path", path);
-            out += "/>\r\n";
+            w.newLine();
+            w.open ("Folder", 4);
+            w.attribute ("path", folder);
+            w.closeEmpty();
         }
-        out += "    </Playlist>\r\n";
+        w.end ("Folders", 2);
     }
-    out += "  </Playlists>\r\n";
-    out += "</QuibeCollection>\r\n";
-    return out;
+
+    w.newLine();
+    w.open ("Tracks", 2);
+    if (tracks.empty())
+        w.closeEmpty();
+    else
+    {
+        w.closeOpening();
+        for (const auto& t : tracks)
+            writeTrack (w, t);
+        w.end ("Tracks", 2);
+    }
+
+    w.newLine();
+    w.open ("Playlists", 2);
+    if (playlists.empty())
+        w.closeEmpty();
+    else
+    {
+        w.closeOpening();
+        for (const auto& p : playlists)
+        {
+            w.newLine();
+            w.open ("Playlist", 4);
+            w.attribute ("name", p.name);
+            if (p.paths.isEmpty())
+            {
+                w.closeEmpty();
+                continue;
+            }
+            w.closeOpening();
+            for (const auto& path : p.paths)
+            {
+                w.newLine();
+                w.open ("Entry", 6);
+                w.attribute ("path", path);
+                w.closeEmpty();
+            }
+            w.end ("Playlist", 4);
+        }
+        w.end ("Playlists", 2);
+    }
+
+    w.end ("QuibeCollection", 0);
+    return w.take();
 }
 
 bool fromXml (const juce::String& text, Contents& out)
@@ -926,8 +1030,8 @@ LoadResult load (const juce::File& file, Contents& out)
 
         // Keep the user's file for repair; the next save would otherwise replace it.
         auto aside = file.getSiblingFile (file.getFileName() + ".unreadable");
-        if (aside.exists())
-            aside = aside.getNonexistentSibling (false);
+        for (int n = 2; aside.exists(); ++n)
+            aside = file.getSiblingFile (file.getFileName() + ".unreadable-" + juce::String (n));
 
         if (std::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0)
         {

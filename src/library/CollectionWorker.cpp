@@ -1,7 +1,7 @@
 #include "library/Collection.h"
 
 #include "library/FolderScan.h"
-#include "library/LibraryAudio.h"
+#include "engine/TrackDecoding.h"
 
 #include <juce_events/juce_events.h>
 
@@ -20,10 +20,10 @@ Collection::Jobs withBuiltInJobs (Collection::Jobs jobs)
     if (! jobs.analyse)
         jobs.analyse = [] (const juce::File& f, const std::atomic<bool>& cancel)
         {
-            auto decoded = library::decodeForAnalysis (f, &cancel);
-            if (decoded == nullptr)
+            auto track = loadTrack (f, &cancel);
+            if (track == nullptr)
                 return analysis::Result {};
-            return analysis::analyse (decoded->buffer, decoded->sampleRate, &cancel);
+            return analysis::analyse (track->buffer, track->sampleRate, &cancel);
         };
 
     return jobs;

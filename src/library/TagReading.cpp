@@ -1,5 +1,6 @@
 #include "library/TagReading.h"
 
+#include "engine/TrackDecoding.h"
 #include "library/LibraryAudio.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -496,7 +497,7 @@ TrackTags readTags (const juce::File& file)
             }
         }
 
-        std::unique_ptr<juce::AudioFormatReader> reader (library::libraryFormats().createReaderFor (file));
+        std::unique_ptr<juce::AudioFormatReader> reader (audioFormats().createReaderFor (file));
         if (reader != nullptr)
         {
             if (reader->sampleRate > 0.0 && reader->lengthInSamples > 0)
