@@ -35,16 +35,19 @@ LinkSync::~LinkSync()
 
 std::string LinkSync::nodeName (const std::string& computerName)
 {
-    std::string name = "Quibe (" + computerName + ")";
-    if (name.size() <= (size_t) kMaxNameBytes)
-        return name;
+    const std::string name = "Quibe (" + computerName + ")";
 
-    // Back up over UTF-8 continuation bytes (10xxxxxx) so no character is split.
-    size_t cut = (size_t) kMaxNameBytes;
-    while (cut > 0 && (static_cast<unsigned char> (name[cut]) & 0xC0u) == 0x80u)
-        --cut;
-
-    name.resize (cut);
+    // Count characters, not bytes: a UTF-8 character starts at every byte that is not a
+    // continuation byte (10xxxxxx).
+    int characters = 0;
+    for (size_t i = 0; i < name.size(); ++i)
+    {
+        if ((static_cast<unsigned char> (name[i]) & 0xC0u) == 0x80u)
+            continue;
+        if (characters == kMaxNameCharacters)
+            return name.substr (0, i);
+        ++characters;
+    }
     return name;
 }
 

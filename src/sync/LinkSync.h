@@ -23,10 +23,11 @@ public:
     explicit LinkSync (const std::string& computerName);
     ~LinkSync();
 
-    /** "Quibe (" + computerName + ")", cut to at most 32 bytes at a UTF-8 character boundary. */
+    /** "Quibe (" + computerName + ")", cut to its first 32 characters (UTF-8). The wire then
+        carries at most 32 bytes of it. */
     static std::string nodeName (const std::string& computerName);
 
-    static constexpr int kMaxNameBytes = 32;
+    static constexpr int kMaxNameCharacters = 32;
     static constexpr double kMaxOffsetMs = 100.0;
 
     //==============================================================================
