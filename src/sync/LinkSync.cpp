@@ -140,9 +140,11 @@ LinkSync::FaderSetting LinkSync::faderForTempo (double sessionTempo, double grid
     return s;
 }
 
-LinkSync::Exchange LinkSync::exchangeTempo (ExchangeMemory& memory, const Leader* leader)
+LinkSync::Exchange LinkSync::exchangeTempo (ExchangeMemory& memory, const Leader* leader, double* followTempo)
 {
     const auto sessionTempo = session->captureTimeline().tempo;
+    if (followTempo != nullptr)
+        *followTempo = sessionTempo;
     if (leader == nullptr || leader->deck < 0 || ! (leader->gridTempo > 0.0))
     {
         memory.leaderDeck = -1;

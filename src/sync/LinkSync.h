@@ -95,9 +95,10 @@ public:
     };
 
     /** One tick of the exchange (call only while enabled). leader is null when no deck leads.
-        On follow the caller sets the fader from faderForTempo and then calls followed() with
-        the ratio recomputed from the values it actually set. [message thread] */
-    Exchange exchangeTempo (ExchangeMemory& memory, const Leader* leader);
+        On follow the caller sets the fader from faderForTempo (for the session tempo, also
+        stored in followTempo when given) and then calls followed() with the ratio recomputed
+        from the values it actually set. [message thread] */
+    Exchange exchangeTempo (ExchangeMemory& memory, const Leader* leader, double* followTempo = nullptr);
 
     /** Completes a follow: records the ratio now on the faders and the session tempo. */
     static void followed (ExchangeMemory& memory, double ratioSet, double sessionTempo) noexcept;
