@@ -62,62 +62,44 @@ for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 pids=()
 [[ $status -eq 0 ]] || { echo "a brq-node failed"; exit 1; }
 
-python3 - "$work" "${names[@]}" <<'EOF'
-import bisect, sys
+# Each line: t_us tempo beat beatTime peers. A node's beat at t is beat + (t - beatTime) * tempo / 60e6.
+want=$(( ${#names[@]} - 1 ))
+joined=0
+for n in "${names[@]}"; do
+    first=$(awk -v want="$want" '$5 == want { print $1; exit }' "$work/$n.txt")
+    [[ -n "$first" ]] || { echo "FAIL: node $n never saw all $want peers"; exit 1; }
+    (( first > joined )) && joined=$first
+done
+from=$(( joined + 4000000 ))
 
-work, names = sys.argv[1], sys.argv[2:]
-nodes = {}
-for n in names:
-    rows = []
-    with open(f"{work}/{n}.txt") as f:
-        for line in f:
-            t, tempo, beat, bt, peers = line.split()
-            rows.append((int(t), float(tempo), float(beat), int(bt), int(peers)))
-    nodes[n] = rows
+# The phase error of every later line of the other nodes against node a's timeline at that moment.
+for n in "${names[@]:1}"; do
+    awk -v from="$from" '
+        FNR == NR { t[NR] = $1; tempo[NR] = $2; beat[NR] = $3; bt[NR] = $4; count = NR; next }
+        $1 >= from {
+            while (k < count && t[k + 1] <= $1) k++
+            if (k == 0) next
+            d = ($3 + ($1 - $4) * $2 / 60e6) - (beat[k] + ($1 - bt[k]) * tempo[k] / 60e6)
+            d -= int(d + (d < 0 ? -0.5 : 0.5))
+            if (d < 0) d = -d
+            printf "%.6f\n", d * 60000 / tempo[k]
+            if ($2 != tempo[k]) { printf "tempo %s %s\n", $2, tempo[k] > "/dev/stderr" }
+        }' "$work/a.txt" "$work/$n.txt"
+done 2>"$work/tempi.txt" | sort -g >"$work/errors.txt"
 
-want = len(names) - 1
-joined = []
-for n, rows in nodes.items():
-    first = next((r[0] for r in rows if r[4] == want), None)
-    if first is None:
-        print(f"FAIL: node {n} never saw all {want} peers")
-        sys.exit(1)
-    joined.append(first)
-start = max(joined) + 4_000_000
-
-ref = nodes[names[0]]
-ref_times = [r[0] for r in ref]
-
-def beat_at(row, t):
-    return row[2] + (t - row[3]) * row[1] / 60e6
-
-errors, tempos = [], set()
-for n in names[1:]:
-    for row in nodes[n]:
-        t = row[0]
-        if t < start:
-            continue
-        k = bisect.bisect_right(ref_times, t) - 1
-        if k < 0:
-            continue
-        r = ref[k]
-        tempos.add((row[1], r[1]))
-        d = beat_at(row, t) - beat_at(r, t)
-        d -= round(d)  # phase, not beat count
-        errors.append(abs(d) * 60_000.0 / r[1])
-
-if len(errors) < 200:
-    print(f"FAIL: only {len(errors)} samples after the settling time")
-    sys.exit(1)
-errors.sort()
-p99 = errors[int(0.99 * (len(errors) - 1))]
-print(f"phase agreement over {len(errors)} samples from 4 s after joining: "
-      f"p50 {errors[len(errors) // 2]:.4f} ms, p99 {p99:.4f} ms, max {errors[-1]:.4f} ms")
-if any(a != b for a, b in tempos):
-    print(f"FAIL: tempi differ: {sorted(tempos)}")
-    sys.exit(1)
-if p99 >= 1.0:
-    print("FAIL: p99 phase error is 1 ms or more")
-    sys.exit(1)
-print("PASS")
-EOF
+if [[ -s "$work/tempi.txt" ]]; then
+    echo "FAIL: the tempi differ: $(sort -u "$work/tempi.txt" | head -3 | tr '\n' ' ')"
+    exit 1
+fi
+samples=$(wc -l <"$work/errors.txt")
+(( samples >= 200 )) || { echo "FAIL: only $samples samples after the settling time"; exit 1; }
+p50=$(sed -n "$(( samples / 2 + 1 ))p" "$work/errors.txt")
+p99=$(sed -n "$(( (samples - 1) * 99 / 100 + 1 ))p" "$work/errors.txt")
+max=$(tail -n 1 "$work/errors.txt")
+echo "phase agreement over $samples samples from 4 s after joining: p50 $p50 ms, p99 $p99 ms, max $max ms"
+if awk -v p="$p99" 'BEGIN { exit !(p < 1.0) }'; then
+    echo "PASS"
+else
+    echo "FAIL: p99 phase error is 1 ms or more"
+    exit 1
+fi
