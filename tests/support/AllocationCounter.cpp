@@ -70,10 +70,32 @@ void free (void* p)
 }
 #endif
 
+namespace
+{
+// operator new counts once itself, so it must not go through the counting malloc again.
+inline void* rawMalloc (std::size_t size) noexcept
+{
+#if QUIBE_COUNT_MALLOC
+    return __libc_malloc (size);
+#else
+    return std::malloc (size);
+#endif
+}
+
+inline void rawFree (void* p) noexcept
+{
+#if QUIBE_COUNT_MALLOC
+    __libc_free (p);
+#else
+    std::free (p);
+#endif
+}
+} // namespace
+
 void* operator new (std::size_t size)
 {
     noteAllocation();
-    if (void* p = std::malloc (size == 0 ? 1 : size))
+    if (void* p = rawMalloc (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
 }
@@ -86,7 +108,7 @@ void* operator new[] (std::size_t size)
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
     noteAllocation();
-    return std::malloc (size == 0 ? 1 : size);
+    return rawMalloc (size == 0 ? 1 : size);
 }
 
 void* operator new[] (std::size_t size, const std::nothrow_t& t) noexcept
@@ -97,7 +119,7 @@ void* operator new[] (std::size_t size, const std::nothrow_t& t) noexcept
 void operator delete (void* p) noexcept
 {
     noteFree (p);
-    std::free (p);
+    rawFree (p);
 }
 
 void operator delete[] (void* p) noexcept { ::operator delete (p); }
@@ -118,7 +140,7 @@ void* operator new[] (std::size_t size, std::align_val_t align) { return ::opera
 void operator delete (void* p, std::align_val_t) noexcept
 {
     noteFree (p);
-    std::free (p);
+    rawFree (p);
 }
 
 void operator delete[] (void* p, std::align_val_t a) noexcept { ::operator delete (p, a); }
