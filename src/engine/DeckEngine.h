@@ -18,7 +18,11 @@ namespace zuv
     (post), hands a decoded track over (setTrack), sets the beat grid (setGrid) and releases the
     track a hand-over replaced (releaseRetired). The audio thread calls process once per block; it
     takes a pending track, runs the queued commands, renders and publishes its state as atomics
-    that any thread may read. The audio thread never frees a track and never blocks. */
+    that any thread may read. The audio thread never frees a track and never blocks.
+
+    Reading the published state for one load: load trackGeneration first, then the fields. The
+    generation is stored last in every block, so fields read after a generation that names the
+    newest load never belong to the track before it. */
 class DeckEngine
 {
 public:
@@ -87,6 +91,16 @@ public:
     /** Renders one block into left/right [audio thread]. sync is null for the preview engine. */
     void process (float* left, float* right, int numSamples, const Control& control, const SyncInfo* sync) noexcept;
 
+    /** The beat at or just below positionFrames while quantize is on and a grid is set, else
+        positionFrames itself [audio thread]. */
+    double snapFloor (double positionFrames, bool quantize) const noexcept;
+
+    /** One Catmull-Rom interpolated frame of the current track; silence outside it [audio thread]. */
+    void readRaw (double frame, float& left, float& right) const noexcept;
+
+    /** One frame with the active loop folded in and its seam crossfaded [audio thread]. */
+    void readFrame (double frame, float& left, float& right) const noexcept;
+
     // Published state, written by the audio thread after every block.
     std::atomic<bool> hasTrack { false }, isPlaying { false }, isLooping { false }, hasEnded { false };
     std::atomic<double> positionSec { 0.0 }, speed { 0.0 }, tempoRatio { 1.0 }, cueSec { 0.0 };
@@ -100,8 +114,31 @@ public:
 private:
     void takePendingTrack() noexcept;
     void runCommands (const Control& control) noexcept;
-    void render (float* left, float* right, int numSamples, const Control& control, const SyncInfo* sync) noexcept;
+    void handle (const Command& command, const Control& control) noexcept;
+    void updateSpeed (const Control& control, const SyncInfo* sync) noexcept;
+    void render (float* left, float* right, int numSamples, const Control& control) noexcept;
     void publish() noexcept;
+
+    // Transport helpers, all in frames of the current track.
+    bool hasGrid() const noexcept { return bpm > 1.0; }
+    double beatFrames() const noexcept { return 60.0 / bpm * trackRate(); }
+    double beatOrHalfSecond() const noexcept { return hasGrid() ? beatFrames() : 0.5 * trackRate(); }
+    double beatsAt (double frames) const noexcept { return (frames / trackRate() - firstBeat) * bpm / 60.0; }
+    double nearestBeat (double frames) const noexcept;
+    double clampToTrack (double frames) const noexcept;
+    double forwardToStart (double frames) const noexcept;
+    void beginDeclick (double fromFrames) noexcept;
+    void stop() noexcept;
+    void start() noexcept;
+    void jumpFrom (double fromFrames) noexcept;
+    void jumpTo (double frames) noexcept;
+    void resetStretcher() noexcept;
+    void clearEnded() noexcept { hasEnded.exchange (false); }
+
+    // Keylock.
+    void stretchedFrame (float& left, float& right) noexcept;
+    void makeGrain() noexcept;
+    double correlationAt (int offset) const noexcept;
     double trackRate() const noexcept { return current != nullptr ? current->sampleRate : 44100.0; }
 
     double outputRate = 44100.0;
@@ -112,6 +149,7 @@ private:
     TrackAudioPtr retired;
     double pendingStartSec = 0.0;
     int pendingGeneration = 0;
+    int publishedGeneration = 0; ///< generation of current, published as trackGeneration
     std::atomic<bool> pendingFlag { false };
 
     juce::AbstractFifo commandFifo { kRingSize };
@@ -136,7 +174,15 @@ private:
 
     int32_t grainSize = 0, hop = 0, searchRange = 0, corrLength = 0;
     std::vector<float> window, accumL, accumR, outL, outR, candidates, reference;
+    // Double copies of the search signals and the running energy of the candidates, so the
+    // offset search is plain dot products.
+    std::vector<double> candidatesWide, referenceWide, candidateEnergy;
     int32_t outIndex = 0;
+    double blockSpeed = 1.0;
+    // With keylock audible, a fade-out continues what was heard: the rest of the finished hop
+    // and the overlap waiting in the accumulators, not the track at the playhead.
+    std::vector<float> tailL, tailR;
+    bool declickFromTail = false;
     double nextRefPos = 0.0;
     bool stretchReset = true;
 };
