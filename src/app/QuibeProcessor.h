@@ -124,10 +124,9 @@ public:
     double deviceRate = 44100.0;
     juce::AudioBuffer<float> deckBuffer;
     juce::AudioBuffer<float> cueBuffer;
+    // Mixer state [audio thread once prepareToPlay has sized it].
     /** The master pair, rendered here and copied to the device channels that exist. */
     juce::AudioBuffer<float> masterBuffer;
-
-    // The mixer's processing units, touched by the audio thread only once prepareToPlay sized them.
     std::array<zuv::dsp::LiveFx, 2> liveFx;
     std::array<zuv::dsp::Isolator, 2> isolator;
     std::array<zuv::dsp::DjFilter, 2> djFilter;
@@ -146,8 +145,6 @@ public:
     zuv::dsp::Limiter limiter;
     std::vector<float> cueDelayL, cueDelayR;
     int32_t cueDelayWrite = 0;
-    /** The sync session's beat as projected for the last block's speakers [audio thread]. */
-    zuv::SyncInfo linkSource;
 
     std::array<std::atomic<float>, 2> deckPeak {};
     std::array<std::atomic<float>, 2> masterPeak {};
@@ -158,13 +155,6 @@ public:
 
     std::array<std::array<std::atomic<float>*, zuv::numDeckParams>, 2> deckParams {};
     std::array<std::atomic<float>*, zuv::numGlobalParams> globalParams {};
-
-    /** How far ahead of the session clock a block is heard, in microseconds: the device's output
-        latency plus the limiter's look-ahead, less the Link timing offset. */
-    static int64_t linkDelayUs (double outputLatencySec, int latencySamples, double sampleRate, double offsetMs) noexcept;
-
-    /** The session's timeline projected delayUs past nowUs, as a deck's sync source [audio thread]. */
-    static zuv::SyncInfo projectLinkBeat (const brq::Timeline& timeline, int64_t nowUs, int64_t delayUs) noexcept;
 
     /** Carries out a MIDI action [message thread]; deck above 0 means deck B. */
     void dispatchAction (int action, int deck, bool pressed);

@@ -21,12 +21,9 @@ float rawValue (const std::atomic<float>* p, float fallback) noexcept
     return p != nullptr ? p->load (std::memory_order_relaxed) : fallback;
 }
 
-float peakOf (const float* left, const float* right, int n) noexcept
+bool switchValue (const std::atomic<float>* p) noexcept
 {
-    float peak = 0.0f;
-    for (int i = 0; i < n; ++i)
-        peak = std::max ({ peak, std::abs (left[i]), std::abs (right[i]) });
-    return peak;
+    return rawValue (p, 0.0f) > 0.5f;
 }
 
 float peakOf (const float* samples, int n) noexcept
@@ -53,6 +50,21 @@ int32_t powerOfTwoAbove (int32_t x) noexcept
         n <<= 1;
     return n;
 }
+
+/** The deck A and deck B gains of the crossfader at position x for a curve index. */
+std::array<float, 2> crossfaderGains (float position, int curve) noexcept
+{
+    const float x = std::clamp (position, 0.0f, 1.0f);
+    switch (curve)
+    {
+        case 0: // Smooth
+            return { 1.0f - x, x };
+        case 2: // Cut: full level except the last 6 percent toward the other deck
+            return { std::min (1.0f, (1.0f - x) / 0.06f), std::min (1.0f, x / 0.06f) };
+        default: // Power
+            return { std::cos (x * juce::MathConstants<float>::halfPi), std::sin (x * juce::MathConstants<float>::halfPi) };
+    }
+}
 } // namespace
 
 /** The parameter values of one block, read once before it is rendered. */
@@ -60,44 +72,21 @@ struct QuibeProcessor::MixSettings
 {
     struct Deck
     {
-        float gainDb, eqHigh, eqMid, eqLow, filter, fader, tempo;
-        bool killHigh, killMid, killLow, cue, keylock, fxOn;
+        float gainDb, trimDb, eqLow, eqMid, eqHigh, filter, fader, tempo, nudge;
+        bool killLow, killMid, killHigh, cue, keylock, fxOn, sync;
         int tempoRange, fxType;
-        float fxParam, fxAmount, trimDb, nudge;
-        bool sync;
+        float fxParam, fxAmount;
     };
 
     std::array<Deck, 2> decks;
     float xfader, masterDb, cueMix, cueVolDb;
-    int xfCurve;
+    int xfCurve, master;
     bool quantize, link;
-    int master;
 };
 
 bool QuibeProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     return layouts.outputBuses.size() == 1 && layouts.outputBuses[0].size() >= 2;
-}
-
-int64_t QuibeProcessor::linkDelayUs (double outputLatency, int latencySamples, double sampleRate, double offsetMs) noexcept
-{
-    const double lookAheadSec = sampleRate > 0.0 ? latencySamples / sampleRate : 0.0;
-    return (int64_t) std::trunc ((outputLatency + lookAheadSec - offsetMs / 1000.0) * 1'000'000.0);
-}
-
-zuv::SyncInfo QuibeProcessor::projectLinkBeat (const brq::Timeline& timeline, int64_t nowUs, int64_t delayUs) noexcept
-{
-    zuv::SyncInfo source;
-    const double beat = timeline.beatAt (nowUs + delayUs);
-    if (! std::isfinite (beat) || ! std::isfinite (timeline.tempo))
-        return source;
-
-    source.valid = timeline.tempo > 0.0;
-    source.phaseValid = true;
-    source.tempo = timeline.tempo;
-    source.beatPhase = beat - std::floor (beat);
-    source.barPhase = beat / 4.0 - std::floor (beat / 4.0);
-    return source;
 }
 
 void QuibeProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
@@ -119,8 +108,9 @@ void QuibeProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         cueSmoother[deck] = { 0.0f, c10 };
     }
 
+    // The master, cue mix and cue volume start where their controls stand.
     masterSmoother = { gainFromDb (rawValue (globalParams[zuv::pMaster], 0.0f)), c10 };
-    cueMixSmoother = { std::clamp (rawValue (globalParams[zuv::pCueMix], 0.0f), 0.0f, 1.0f), c10 };
+    cueMixSmoother = { rawValue (globalParams[zuv::pCueMix], 0.0f), c10 };
     cueVolSmoother = { gainFromDb (rawValue (globalParams[zuv::pCueVol], 0.0f)), c10 };
 
     limiter.prepare (sampleRate);
@@ -144,21 +134,22 @@ void QuibeProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
 void QuibeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    const juce::ScopedNoDenormals noDenormals;
+    const double startMs = juce::Time::getMillisecondCounterHiRes();
+
     midiMap.processMidi (midi);
     midi.clear();
 
-    const juce::ScopedNoDenormals noDenormals;
-    const double startMs = juce::Time::getMillisecondCounterHiRes();
+    // An empty block is not measured: the load measurer divides by the block's length, and one
+    // division by zero would leave its figure at NaN for good.
     const int numSamples = buffer.getNumSamples();
-
-    // An empty block is not measured either: the load measurer divides by the block's length.
     if (numSamples <= 0)
         return;
 
     const int chunkSize = deckBuffer.getNumSamples();
     if (chunkSize <= 0 || deckBuffer.getNumChannels() < 4)
     {
-        buffer.clear();
+        buffer.clear(); // not prepared yet
         return;
     }
 
@@ -168,23 +159,23 @@ void QuibeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         const auto& p = deckParams[deck];
         auto& d = settings.decks[deck];
         d.gainDb = rawValue (p[zuv::pGain], 0.0f);
-        d.eqHigh = rawValue (p[zuv::pEqHigh], 0.0f);
-        d.eqMid = rawValue (p[zuv::pEqMid], 0.0f);
+        d.trimDb = trim[deck].load (std::memory_order_relaxed);
         d.eqLow = rawValue (p[zuv::pEqLow], 0.0f);
-        d.killHigh = rawValue (p[zuv::pKillHigh], 0.0f) > 0.5f;
-        d.killMid = rawValue (p[zuv::pKillMid], 0.0f) > 0.5f;
-        d.killLow = rawValue (p[zuv::pKillLow], 0.0f) > 0.5f;
+        d.eqMid = rawValue (p[zuv::pEqMid], 0.0f);
+        d.eqHigh = rawValue (p[zuv::pEqHigh], 0.0f);
+        d.killLow = switchValue (p[zuv::pKillLow]);
+        d.killMid = switchValue (p[zuv::pKillMid]);
+        d.killHigh = switchValue (p[zuv::pKillHigh]);
         d.filter = rawValue (p[zuv::pFilter], 0.0f);
         d.fader = rawValue (p[zuv::pFader], 1.0f);
-        d.cue = rawValue (p[zuv::pCue], 0.0f) > 0.5f;
+        d.cue = switchValue (p[zuv::pCue]);
         d.tempo = rawValue (p[zuv::pTempo], 0.0f);
         d.tempoRange = (int) rawValue (p[zuv::pTempoRange], 1.0f);
-        d.keylock = rawValue (p[zuv::pKeylock], 0.0f) > 0.5f;
-        d.fxOn = rawValue (p[zuv::pFxOn], 0.0f) > 0.5f;
+        d.keylock = switchValue (p[zuv::pKeylock]);
+        d.fxOn = switchValue (p[zuv::pFxOn]);
         d.fxType = (int) rawValue (p[zuv::pFxType], 0.0f);
         d.fxParam = rawValue (p[zuv::pFxParam], 0.5f);
         d.fxAmount = rawValue (p[zuv::pFxAmount], 0.6f);
-        d.trimDb = trim[deck].load (std::memory_order_relaxed);
         d.nudge = nudge[deck].load (std::memory_order_relaxed);
         d.sync = sync[deck].load (std::memory_order_relaxed);
     }
@@ -193,7 +184,7 @@ void QuibeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     settings.masterDb = rawValue (globalParams[zuv::pMaster], 0.0f);
     settings.cueMix = rawValue (globalParams[zuv::pCueMix], 0.0f);
     settings.cueVolDb = rawValue (globalParams[zuv::pCueVol], 0.0f);
-    settings.quantize = rawValue (globalParams[zuv::pQuantize], 1.0f) > 0.5f;
+    settings.quantize = switchValue (globalParams[zuv::pQuantize]);
     settings.link = linkSync.enabled.load (std::memory_order_relaxed) && linkSync.session != nullptr;
     settings.master = master.load (std::memory_order_relaxed);
 
@@ -213,24 +204,12 @@ void QuibeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
 void QuibeProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int start, int n, const MixSettings& settings) noexcept
 {
-    cueBuffer.clear (0, n);
-    float* masterL = masterBuffer.getWritePointer (0);
-    float* masterR = masterBuffer.getWritePointer (1);
-    juce::FloatVectorOperations::clear (masterL, n);
-    juce::FloatVectorOperations::clear (masterR, n);
-    float* cueL = cueBuffer.getWritePointer (0);
-    float* cueR = cueBuffer.getWritePointer (1);
-
-    const int latency = getLatencySamples();
-
+    // The session's beat at the moment this piece is heard: later pieces of one device block are
+    // heard that much later.
+    zuv::SyncInfo linkSource;
     if (settings.link)
-    {
-        const auto timeline = linkSync.session->captureTimeline();
-        const int64_t delay = linkDelayUs (outputLatencySec.load (std::memory_order_relaxed), latency, deviceRate,
-                                           linkSync.offsetMs.load (std::memory_order_relaxed))
-                              + (int64_t) std::trunc (start / deviceRate * 1'000'000.0);
-        linkSource = projectLinkBeat (timeline, brq::Session::now(), delay);
-    }
+        linkSource = linkSync.project (outputLatencySec.load (std::memory_order_relaxed) + start / deviceRate,
+                                       getLatencySamples(), deviceRate);
 
     std::array<zuv::DeckEngine::Control, 2> controls;
     std::array<zuv::SyncInfo, 2> deckSources;
@@ -244,19 +223,22 @@ void QuibeProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int start, i
         c.nudge = d.nudge;
         c.keylock = d.keylock;
         c.quantize = settings.quantize;
+        // With Link the tempo master follows the network too; without it a deck follows the
+        // other deck only while that one is the tempo master.
         c.sync = settings.link ? (d.sync || settings.master == (int) deck)
                                : (d.sync && settings.master == 1 - (int) deck);
 
+        // The deck as it stood at the end of the previous piece.
         const auto& engine = engines[deck];
         const double bpm = engine.gridBpm.load (std::memory_order_relaxed);
         const double firstBeat = engine.gridFirstBeat.load (std::memory_order_relaxed);
         const double ratio = engine.tempoRatio.load (std::memory_order_relaxed);
         const double positionSec = engine.positionSec.load (std::memory_order_relaxed);
+        const double beat = (positionSec - firstBeat) * bpm / 60.0;
 
         auto& source = deckSources[deck];
         if (bpm > 1.0 && engine.hasTrack.load (std::memory_order_relaxed))
         {
-            const double beat = (positionSec - firstBeat) * bpm / 60.0;
             source.valid = true;
             source.phaseValid = engine.isPlaying.load (std::memory_order_relaxed);
             source.tempo = bpm * ratio;
@@ -266,24 +248,20 @@ void QuibeProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int start, i
         if (bpm > 0.0)
         {
             clockTempo[deck] = bpm * ratio;
-            clockBeat[deck] = (positionSec - firstBeat) * bpm / 60.0;
+            clockBeat[deck] = beat;
         }
     }
 
-    const float x = std::clamp (settings.xfader, 0.0f, 1.0f);
-    std::array<float, 2> crossfade {};
-    switch (settings.xfCurve)
-    {
-        case 0:
-            crossfade = { 1.0f - x, x };
-            break;
-        case 2:
-            crossfade = { std::min (1.0f, (1.0f - x) / 0.06f), std::min (1.0f, x / 0.06f) };
-            break;
-        default:
-            crossfade = { std::cos (x * juce::MathConstants<float>::halfPi), std::sin (x * juce::MathConstants<float>::halfPi) };
-            break;
-    }
+    const auto crossfade = crossfaderGains (settings.xfader, settings.xfCurve);
+
+    float* masterL = masterBuffer.getWritePointer (0);
+    float* masterR = masterBuffer.getWritePointer (1);
+    float* cueL = cueBuffer.getWritePointer (0);
+    float* cueR = cueBuffer.getWritePointer (1);
+    juce::FloatVectorOperations::clear (masterL, n);
+    juce::FloatVectorOperations::clear (masterR, n);
+    juce::FloatVectorOperations::clear (cueL, n);
+    juce::FloatVectorOperations::clear (cueR, n);
 
     for (size_t deck = 0; deck < 2; ++deck)
     {
@@ -310,8 +288,9 @@ void QuibeProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int start, i
                                 bandGain (d.eqHigh, d.killHigh));
         djFilter[deck].process (left, right, n, d.filter);
 
-        zuv::raisePeak (deckPeak[deck], peakOf (left, right, n));
+        zuv::raisePeak (deckPeak[deck], std::max (peakOf (left, n), peakOf (right, n)));
 
+        // The cue send is taken before the fader.
         auto& cue = cueSmoother[deck];
         if (d.cue || cue.value > 0.0001f)
         {
@@ -377,7 +356,7 @@ void QuibeProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int start, i
         // The cue bus is delayed by the limiter's look-ahead, so master and cue meet in time.
         const int lookAhead = limiter.lookAheadSamples();
         const auto mask = (int32_t) cueDelayL.size() - 1;
-        const float mixTarget = std::clamp (settings.cueMix, 0.0f, 1.0f);
+        const float mixTarget = settings.cueMix;
         const float volumeTarget = gainFromDb (settings.cueVolDb);
 
         for (int i = 0; i < n; ++i)
@@ -393,7 +372,8 @@ void QuibeProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int start, i
         }
     }
 
-    // Only the channels the device buffer has are written; a lower cue pair comes first.
+    // Only the channels the device buffer has are written; with "cueBeforeMain" the headphones
+    // take the lower pair.
     const int mainPair = (cueOutputs && cueBeforeMain.load (std::memory_order_relaxed)) ? 2 : 0;
     const int headphonePair = 2 - mainPair;
     auto write = [&] (int channel, const float* source)
