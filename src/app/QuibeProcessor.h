@@ -6,6 +6,10 @@
 #include "catalogue/BeatportClient.h"
 #include "control/MidiMapper.h"
 #include "engine/DeckEngine.h"
+#include "engine/DjFilter.h"
+#include "engine/Isolator.h"
+#include "engine/Limiter.h"
+#include "engine/LiveFx.h"
 #include "library/Collection.h"
 #include "sync/LinkSync.h"
 
@@ -120,6 +124,27 @@ public:
     double deviceRate = 44100.0;
     juce::AudioBuffer<float> deckBuffer;
     juce::AudioBuffer<float> cueBuffer;
+    // Mixer state [audio thread once prepareToPlay has sized it].
+    /** The master pair, rendered here and copied to the device channels that exist. */
+    juce::AudioBuffer<float> masterBuffer;
+    std::array<zuv::dsp::LiveFx, 2> liveFx;
+    std::array<zuv::dsp::Isolator, 2> isolator;
+    std::array<zuv::dsp::DjFilter, 2> djFilter;
+
+    /** A gain that moves toward its target once per sample [audio thread]. */
+    struct Smoother
+    {
+        float value = 0.0f;
+        float coefficient = 0.0f;
+
+        float step (float target) noexcept { return value = target + (value - target) * coefficient; }
+    };
+
+    std::array<Smoother, 2> gainSmoother {}, faderSmoother {}, cueSmoother {};
+    Smoother masterSmoother, cueMixSmoother, cueVolSmoother;
+    zuv::dsp::Limiter limiter;
+    std::vector<float> cueDelayL, cueDelayR;
+    int32_t cueDelayWrite = 0;
 
     std::array<std::atomic<float>, 2> deckPeak {};
     std::array<std::atomic<float>, 2> masterPeak {};
@@ -153,6 +178,9 @@ public:
     void tapTempo (int deck);
 
 private:
+    struct MixSettings;
+    void renderChunk (juce::AudioBuffer<float>& buffer, int start, int numSamples, const MixSettings& settings) noexcept;
+
     void timerCallback() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuibeProcessor)

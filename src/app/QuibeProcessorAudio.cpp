@@ -1,6 +1,88 @@
 #include "app/QuibeProcessor.h"
+#include "engine/Meters.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace
+{
+float gainFromDb (float db) noexcept
+{
+    return db <= -96.0f ? 0.0f : std::pow (10.0f, db / 20.0f);
+}
+
+float bandGain (float db, bool killed) noexcept
+{
+    return (killed || db <= -39.99f) ? 0.0f : std::pow (10.0f, db / 20.0f);
+}
+
+float rawValue (const std::atomic<float>* p, float fallback) noexcept
+{
+    return p != nullptr ? p->load (std::memory_order_relaxed) : fallback;
+}
+
+bool switchValue (const std::atomic<float>* p) noexcept
+{
+    return rawValue (p, 0.0f) > 0.5f;
+}
+
+float peakOf (const float* samples, int n) noexcept
+{
+    float peak = 0.0f;
+    for (int i = 0; i < n; ++i)
+        peak = std::max (peak, std::abs (samples[i]));
+    return peak;
+}
+
+/** Keeps headphone peaks below 1 without touching anything quieter than 0.8. */
+float softClip (float s) noexcept
+{
+    const float magnitude = std::abs (s);
+    if (magnitude < 0.8f)
+        return s;
+    return std::copysign (0.8f + 0.2f * std::tanh ((magnitude - 0.8f) / 0.2f), s);
+}
+
+int32_t powerOfTwoAbove (int32_t x) noexcept
+{
+    int32_t n = 1;
+    while (n <= x)
+        n <<= 1;
+    return n;
+}
+
+/** The deck A and deck B gains of the crossfader at position x for a curve index. */
+std::array<float, 2> crossfaderGains (float position, int curve) noexcept
+{
+    const float x = std::clamp (position, 0.0f, 1.0f);
+    switch (curve)
+    {
+        case 0: // Smooth
+            return { 1.0f - x, x };
+        case 2: // Cut: full level except the last 6 percent toward the other deck
+            return { std::min (1.0f, (1.0f - x) / 0.06f), std::min (1.0f, x / 0.06f) };
+        default: // Power
+            return { std::cos (x * juce::MathConstants<float>::halfPi), std::sin (x * juce::MathConstants<float>::halfPi) };
+    }
+}
+} // namespace
+
+/** The parameter values of one block, read once before it is rendered. */
+struct QuibeProcessor::MixSettings
+{
+    struct Deck
+    {
+        float gainDb, trimDb, eqLow, eqMid, eqHigh, filter, fader, tempo, nudge;
+        bool killLow, killMid, killHigh, cue, keylock, fxOn, sync;
+        int tempoRange, fxType;
+        float fxParam, fxAmount;
+    };
+
+    std::array<Deck, 2> decks;
+    float xfader, masterDb, cueMix, cueVolDb;
+    int xfCurve, master;
+    bool quantize, link;
+};
 
 bool QuibeProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -9,16 +91,40 @@ bool QuibeProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 void QuibeProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    samplesPerBlock = std::max (1, samplesPerBlock);
     deviceRate = sampleRate;
+    const auto c30 = (float) std::exp (-1.0 / (0.03 * sampleRate));
+    const auto c10 = (float) std::exp (-1.0 / (0.01 * sampleRate));
 
-    for (auto& engine : engines)
-        engine.prepare (sampleRate, samplesPerBlock);
+    for (size_t deck = 0; deck < 2; ++deck)
+    {
+        engines[deck].prepare (sampleRate, samplesPerBlock);
+        liveFx[deck].prepare (sampleRate, samplesPerBlock);
+        isolator[deck].prepare (sampleRate);
+        djFilter[deck].prepare (sampleRate, c30);
+        // A deck fades in over the first milliseconds after a restart.
+        gainSmoother[deck] = { 1.0f, c10 };
+        faderSmoother[deck] = { 0.0f, c10 };
+        cueSmoother[deck] = { 0.0f, c10 };
+    }
 
-    const int lookAhead = std::max (1, (int) std::lround (0.0015 * sampleRate));
+    // The master, cue mix and cue volume start where their controls stand.
+    masterSmoother = { gainFromDb (rawValue (globalParams[zuv::pMaster], 0.0f)), c10 };
+    cueMixSmoother = { rawValue (globalParams[zuv::pCueMix], 0.0f), c10 };
+    cueVolSmoother = { gainFromDb (rawValue (globalParams[zuv::pCueVol], 0.0f)), c10 };
+
+    limiter.prepare (sampleRate);
+    const int lookAhead = limiter.lookAheadSamples();
+    const auto cueDelayLength = (size_t) powerOfTwoAbove (lookAhead);
+    cueDelayL.assign (cueDelayLength, 0.0f);
+    cueDelayR.assign (cueDelayLength, 0.0f);
+    cueDelayWrite = 0;
 
     deckBuffer.setSize (4, samplesPerBlock, false, true, false);
     cueBuffer.setSize (2, samplesPerBlock, false, true, false);
     previewBuffer.setSize (2, samplesPerBlock, false, true, false);
+    masterBuffer.setSize (2, samplesPerBlock, false, true, false);
+    engines[kPreviewEngine].prepare (sampleRate, samplesPerBlock);
 
     loadMeter.reset (sampleRate, samplesPerBlock);
 
@@ -29,10 +135,262 @@ void QuibeProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 void QuibeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
+    const double startMs = juce::Time::getMillisecondCounterHiRes();
 
     midiMap.processMidi (midi);
+    midi.clear();
 
-    // The mixer renders the decks into the output; until a deck has a track this is silence.
-    buffer.clear();
-    hasCueOutputs.store (buffer.getNumChannels() >= 4 && getTotalNumOutputChannels() >= 4);
+    // An empty block is not measured: the load measurer divides by the block's length, and one
+    // division by zero would leave its figure at NaN for good.
+    const int numSamples = buffer.getNumSamples();
+    if (numSamples <= 0)
+        return;
+
+    const int chunkSize = deckBuffer.getNumSamples();
+    if (chunkSize <= 0 || deckBuffer.getNumChannels() < 4)
+    {
+        buffer.clear(); // not prepared yet
+        return;
+    }
+
+    MixSettings settings {};
+    for (size_t deck = 0; deck < 2; ++deck)
+    {
+        const auto& p = deckParams[deck];
+        auto& d = settings.decks[deck];
+        d.gainDb = rawValue (p[zuv::pGain], 0.0f);
+        d.trimDb = trim[deck].load (std::memory_order_relaxed);
+        d.eqLow = rawValue (p[zuv::pEqLow], 0.0f);
+        d.eqMid = rawValue (p[zuv::pEqMid], 0.0f);
+        d.eqHigh = rawValue (p[zuv::pEqHigh], 0.0f);
+        d.killLow = switchValue (p[zuv::pKillLow]);
+        d.killMid = switchValue (p[zuv::pKillMid]);
+        d.killHigh = switchValue (p[zuv::pKillHigh]);
+        d.filter = rawValue (p[zuv::pFilter], 0.0f);
+        d.fader = rawValue (p[zuv::pFader], 1.0f);
+        d.cue = switchValue (p[zuv::pCue]);
+        d.tempo = rawValue (p[zuv::pTempo], 0.0f);
+        d.tempoRange = (int) rawValue (p[zuv::pTempoRange], 1.0f);
+        d.keylock = switchValue (p[zuv::pKeylock]);
+        d.fxOn = switchValue (p[zuv::pFxOn]);
+        d.fxType = (int) rawValue (p[zuv::pFxType], 0.0f);
+        d.fxParam = rawValue (p[zuv::pFxParam], 0.5f);
+        d.fxAmount = rawValue (p[zuv::pFxAmount], 0.6f);
+        d.nudge = nudge[deck].load (std::memory_order_relaxed);
+        d.sync = sync[deck].load (std::memory_order_relaxed);
+    }
+    settings.xfader = rawValue (globalParams[zuv::pXfader], 0.5f);
+    settings.xfCurve = (int) rawValue (globalParams[zuv::pXfCurve], 1.0f);
+    settings.masterDb = rawValue (globalParams[zuv::pMaster], 0.0f);
+    settings.cueMix = rawValue (globalParams[zuv::pCueMix], 0.0f);
+    settings.cueVolDb = rawValue (globalParams[zuv::pCueVol], 0.0f);
+    settings.quantize = switchValue (globalParams[zuv::pQuantize]);
+    settings.link = linkSync.enabled.load (std::memory_order_relaxed) && linkSync.session != nullptr;
+    settings.master = master.load (std::memory_order_relaxed);
+
+    // A device block longer than announced is rendered in pieces of the announced size, so no
+    // buffer ever has to grow on this thread.
+    float reduction = 0.0f;
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int n = std::min (chunkSize, numSamples - start);
+        renderChunk (buffer, start, n, settings);
+        reduction = std::max (reduction, limiter.reductionDb.load (std::memory_order_relaxed));
+    }
+    limiter.reductionDb.store (reduction, std::memory_order_relaxed);
+
+    loadMeter.registerRenderTime (juce::Time::getMillisecondCounterHiRes() - startMs, numSamples);
+}
+
+void QuibeProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int start, int n, const MixSettings& settings) noexcept
+{
+    // The session's beat at the moment this piece is heard: later pieces of one device block are
+    // heard that much later.
+    zuv::SyncInfo linkSource;
+    if (settings.link)
+        linkSource = linkSync.project (outputLatencySec.load (std::memory_order_relaxed) + start / deviceRate,
+                                       getLatencySamples(), deviceRate);
+
+    std::array<zuv::DeckEngine::Control, 2> controls;
+    std::array<zuv::SyncInfo, 2> deckSources;
+    std::array<double, 2> clockTempo { 120.0, 120.0 }, clockBeat { 0.0, 0.0 };
+
+    for (size_t deck = 0; deck < 2; ++deck)
+    {
+        const auto& d = settings.decks[deck];
+        auto& c = controls[deck];
+        c.tempoRatio = 1.0 + zuv::kTempoRanges[(size_t) std::clamp (d.tempoRange, 0, 3)] * d.tempo / 100.0;
+        c.nudge = d.nudge;
+        c.keylock = d.keylock;
+        c.quantize = settings.quantize;
+        // With Link the tempo master follows the network too; without it a deck follows the
+        // other deck only while that one is the tempo master.
+        c.sync = settings.link ? (d.sync || settings.master == (int) deck)
+                               : (d.sync && settings.master == 1 - (int) deck);
+
+        // The deck as it stood at the end of the previous piece.
+        const auto& engine = engines[deck];
+        const double bpm = engine.gridBpm.load (std::memory_order_relaxed);
+        const double firstBeat = engine.gridFirstBeat.load (std::memory_order_relaxed);
+        const double ratio = engine.tempoRatio.load (std::memory_order_relaxed);
+        const double positionSec = engine.positionSec.load (std::memory_order_relaxed);
+        const double beat = (positionSec - firstBeat) * bpm / 60.0;
+
+        auto& source = deckSources[deck];
+        if (bpm > 1.0 && engine.hasTrack.load (std::memory_order_relaxed))
+        {
+            source.valid = true;
+            source.phaseValid = engine.isPlaying.load (std::memory_order_relaxed);
+            source.tempo = bpm * ratio;
+            source.beatPhase = beat - std::floor (beat);
+        }
+
+        if (bpm > 0.0)
+        {
+            clockTempo[deck] = bpm * ratio;
+            clockBeat[deck] = beat;
+        }
+    }
+
+    const auto crossfade = crossfaderGains (settings.xfader, settings.xfCurve);
+
+    float* masterL = masterBuffer.getWritePointer (0);
+    float* masterR = masterBuffer.getWritePointer (1);
+    float* cueL = cueBuffer.getWritePointer (0);
+    float* cueR = cueBuffer.getWritePointer (1);
+    juce::FloatVectorOperations::clear (masterL, n);
+    juce::FloatVectorOperations::clear (masterR, n);
+    juce::FloatVectorOperations::clear (cueL, n);
+    juce::FloatVectorOperations::clear (cueR, n);
+
+    for (size_t deck = 0; deck < 2; ++deck)
+    {
+        const auto& d = settings.decks[deck];
+        float* left = deckBuffer.getWritePointer ((int) deck * 2);
+        float* right = deckBuffer.getWritePointer ((int) deck * 2 + 1);
+
+        const zuv::SyncInfo* source = nullptr;
+        if (controls[deck].sync)
+            source = settings.link ? &linkSource : &deckSources[1 - deck];
+        engines[deck].process (left, right, n, controls[deck], source);
+
+        auto& gain = gainSmoother[deck];
+        const float gainTarget = gainFromDb (d.gainDb + d.trimDb);
+        for (int i = 0; i < n; ++i)
+        {
+            const float g = gain.step (gainTarget);
+            left[i] *= g;
+            right[i] *= g;
+        }
+
+        liveFx[deck].process (left, right, n, d.fxOn, d.fxType, d.fxParam, d.fxAmount, clockTempo[deck], clockBeat[deck]);
+        isolator[deck].process (left, right, n, bandGain (d.eqLow, d.killLow), bandGain (d.eqMid, d.killMid),
+                                bandGain (d.eqHigh, d.killHigh));
+        djFilter[deck].process (left, right, n, d.filter);
+
+        zuv::raisePeak (deckPeak[deck], std::max (peakOf (left, n), peakOf (right, n)));
+
+        // The cue send is taken before the fader.
+        auto& cue = cueSmoother[deck];
+        if (d.cue || cue.value > 0.0001f)
+        {
+            const float cueTarget = d.cue ? 1.0f : 0.0f;
+            for (int i = 0; i < n; ++i)
+            {
+                const float s = cue.step (cueTarget);
+                cueL[i] += left[i] * s;
+                cueR[i] += right[i] * s;
+            }
+        }
+
+        auto& fader = faderSmoother[deck];
+        const float faderLevel = std::clamp (d.fader, 0.0f, 1.0f);
+        const float faderTarget = faderLevel * faderLevel * crossfade[deck];
+        for (int i = 0; i < n; ++i)
+        {
+            const float s = fader.step (faderTarget);
+            masterL[i] += left[i] * s;
+            masterR[i] += right[i] * s;
+        }
+    }
+
+    const float masterTarget = gainFromDb (settings.masterDb);
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = masterSmoother.step (masterTarget);
+        masterL[i] *= g;
+        masterR[i] *= g;
+    }
+
+    const int outputs = buffer.getNumChannels();
+    const bool cueOutputs = getChannelCountOfBus (false, 0) > 3 && outputs >= 4;
+
+    // The preview rides after the master gain, so the master volume never changes its level.
+    {
+        float* previewL = previewBuffer.getWritePointer (0);
+        float* previewR = previewBuffer.getWritePointer (1);
+        zuv::DeckEngine::Control previewControl;
+        previewControl.tempoRatio = 1.0;
+        previewControl.nudge = 0.0f;
+        previewControl.keylock = false;
+        previewControl.quantize = true;
+        previewControl.sync = false;
+        engines[kPreviewEngine].process (previewL, previewR, n, previewControl, nullptr);
+        juce::FloatVectorOperations::addWithMultiply (cueOutputs ? cueL : masterL, previewL, 0.7f, n);
+        juce::FloatVectorOperations::addWithMultiply (cueOutputs ? cueR : masterR, previewR, 0.7f, n);
+    }
+
+    zuv::dsp::LimiterParams limiting;
+    limiting.enabled = true;
+    limiting.inputGainDb = 0.0f;
+    limiting.ceilingDb = -0.3f;
+    limiting.releaseMs = 120.0f;
+    limiter.process (masterL, masterR, n, limiting);
+
+    zuv::raisePeak (masterPeak[0], peakOf (masterL, n));
+    zuv::raisePeak (masterPeak[1], peakOf (masterR, n));
+    hasCueOutputs.store (cueOutputs, std::memory_order_relaxed);
+
+    if (cueOutputs)
+    {
+        // The cue bus is delayed by the limiter's look-ahead, so master and cue meet in time.
+        const int lookAhead = limiter.lookAheadSamples();
+        const auto mask = (int32_t) cueDelayL.size() - 1;
+        const float mixTarget = settings.cueMix;
+        const float volumeTarget = gainFromDb (settings.cueVolDb);
+
+        for (int i = 0; i < n; ++i)
+        {
+            cueDelayL[(size_t) cueDelayWrite] = cueL[i];
+            cueDelayR[(size_t) cueDelayWrite] = cueR[i];
+            const auto r = (size_t) ((cueDelayWrite - lookAhead) & mask);
+            const float m = cueMixSmoother.step (mixTarget);
+            const float v = cueVolSmoother.step (volumeTarget);
+            cueL[i] = softClip ((masterL[i] * m + cueDelayL[r] * (1.0f - m)) * v);
+            cueR[i] = softClip ((masterR[i] * m + cueDelayR[r] * (1.0f - m)) * v);
+            cueDelayWrite = (cueDelayWrite + 1) & mask;
+        }
+    }
+
+    // Only the channels the device buffer has are written; with "cueBeforeMain" the headphones
+    // take the lower pair.
+    const int mainPair = (cueOutputs && cueBeforeMain.load (std::memory_order_relaxed)) ? 2 : 0;
+    const int headphonePair = 2 - mainPair;
+    auto write = [&] (int channel, const float* source)
+    {
+        if (channel < outputs)
+            juce::FloatVectorOperations::copy (buffer.getWritePointer (channel, start), source, n);
+    };
+
+    write (mainPair, masterL);
+    write (mainPair + 1, masterR);
+    int firstCleared = 2;
+    if (cueOutputs)
+    {
+        write (headphonePair, cueL);
+        write (headphonePair + 1, cueR);
+        firstCleared = 4;
+    }
+    for (int channel = firstCleared; channel < outputs; ++channel)
+        buffer.clear (channel, start, n);
 }
