@@ -5,6 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+    #define QUIBE_DECK_SSE 1
+    #include <emmintrin.h>
+    #include <xmmintrin.h>
+#else
+    #define QUIBE_DECK_SSE 0
+#endif
+
 namespace zuv
 {
 namespace
@@ -30,6 +38,19 @@ inline float cubic (float ym1, float y0, float y1, float y2, float f) noexcept
     const float a = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
     return ((a * f + b) * f + c) * f + y0;
 }
+
+#if QUIBE_DECK_SSE
+/** cubic() for four frames at once, operation for operation. */
+inline __m128 cubic4 (__m128 ym1, __m128 y0, __m128 y1, __m128 y2, __m128 f) noexcept
+{
+    const __m128 half = _mm_set1_ps (0.5f);
+    const __m128 c = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
+    const __m128 b = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (ym1, _mm_mul_ps (_mm_set1_ps (2.5f), y0)), _mm_mul_ps (_mm_set1_ps (2.0f), y1)),
+                                 _mm_mul_ps (half, y2));
+    const __m128 a = _mm_add_ps (_mm_mul_ps (half, _mm_sub_ps (y2, ym1)), _mm_mul_ps (_mm_set1_ps (1.5f), _mm_sub_ps (y0, y1)));
+    return _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (a, f), b), f), c), f), y0);
+}
+#endif
 
 /** Smallest j in 0 .. count with start + j * step >= limit (count when none); step > 0. */
 int firstReaching (double start, double step, int count, double limit) noexcept
@@ -79,6 +100,38 @@ void plainRun (const float* inL, const float* inR, int n, double start, double s
         }
         j = std::max (from, end);
     }
+
+#if QUIBE_DECK_SSE
+    // Four frames at a time: each frame's four points are one load, transposed so that the
+    // cubic runs across the four frames with the same single-precision steps as cubic().
+    for (; j + 4 <= to; j += 4)
+    {
+        int index[4];
+        alignas (16) float fractions[4];
+        for (int u = 0; u < 4; ++u)
+        {
+            const double t = start + (double) (j + u) * step;
+            index[u] = (int) t;
+            fractions[u] = (float) (t - (double) index[u]);
+        }
+        const __m128 f = _mm_load_ps (fractions);
+        auto channel = [&] (const float* in)
+        {
+            __m128 ym1 = _mm_loadu_ps (in + index[0] - 1), y0 = _mm_loadu_ps (in + index[1] - 1);
+            __m128 y1 = _mm_loadu_ps (in + index[2] - 1), y2 = _mm_loadu_ps (in + index[3] - 1);
+            _MM_TRANSPOSE4_PS (ym1, y0, y1, y2);
+            return cubic4 (ym1, y0, y1, y2, f);
+        };
+        const __m128 vl = channel (inL), vr = channel (inR);
+        if constexpr (mono)
+            _mm_storeu_ps (outA + j, _mm_add_ps (vl, vr));
+        else
+        {
+            _mm_storeu_ps (outA + j, vl);
+            _mm_storeu_ps (outB + j, vr);
+        }
+    }
+#endif
 
     for (; j < to; ++j)
     {

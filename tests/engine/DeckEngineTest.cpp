@@ -627,6 +627,8 @@ TEST (DeckEngineRealTime, ProcessNeverAllocatesOrFrees)
     rig.control.tempoRatio = 0.92;
     step ({ { Cmd::Seek, 2.0 }, { Cmd::CueDown } }, 40, 512);
     step ({ { Cmd::CueUp }, { Cmd::PlayPause } }, 40, 480);
+    step ({ { Cmd::Pause } }, 2, 480);
+    step ({ { Cmd::Play } }, 10, 480);
     rig.control.tempoRatio = 1.08;
     rig.control.sync = true;
     step ({ { Cmd::Resync }, { Cmd::SetCue, 1.0 } }, 1, 512);
