@@ -137,6 +137,39 @@ TEST (LiveFx, RollShortenedDuringCaptureRepeats)
         ASSERT_NEAR (s.left[i], s.left[i + shortLength], 2e-5f) << i;
 }
 
+// The first pass of a roll is the live audio itself; then the captured beats repeat, at least
+// 64 samples long.
+TEST (LiveFx, RollPlaysLiveThenRepeats)
+{
+    struct Case
+    {
+        double rate, tempo;
+        float param;
+        size_t period;
+    };
+    const Case cases[] = {
+        { 48000.0, 128.0, 0.99f, 22500 },  // 1 beat
+        { 48000.0, 128.0, 0.3f, 5625 },    // 1/4 beat
+        { 1000.0, 400.0, 0.0f, 64 },       // 1/8 beat would be 18 samples
+    };
+
+    for (const auto& c : cases)
+    {
+        FxRun run (c.rate, 64);
+        run.tempo = c.tempo;
+        const auto original = sine (c.rate / 37.3, c.rate, 5 * c.period + 2000, 0.5f);
+        auto s = original;
+        run.run (s, 0, s.size(), [] (size_t) { return true; }, FxType::roll, c.param);
+
+        for (size_t i = 0; i + 64 < c.period; ++i)
+            ASSERT_EQ (s.left[i], original.left[i]) << c.period << " at " << i;
+        const size_t from = 3 * c.period;
+        for (size_t i = from; i < from + c.period; ++i)
+            ASSERT_NEAR (s.left[i], s.left[i + c.period], 2e-5f) << c.period << " at " << i;
+        EXPECT_GT (rms (s.left, from, from + c.period), 0.05) << c.period;  // repeating, not silent
+    }
+}
+
 TEST (LiveFx, EchoRepeatsOnTheBeat)
 {
     const double rate = 44100.0;
