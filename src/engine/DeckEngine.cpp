@@ -1,7 +1,17 @@
 #include "engine/DeckEngine.h"
 
+#include "engine/CrossSums.h"
+
 #include <algorithm>
 #include <cmath>
+
+#if defined(__SSE2__)
+    #define QUIBE_DECK_SSE 1
+    #include <emmintrin.h>
+    #include <xmmintrin.h>
+#else
+    #define QUIBE_DECK_SSE 0
+#endif
 
 namespace zuv
 {
@@ -29,21 +39,117 @@ inline float cubic (float ym1, float y0, float y1, float y2, float f) noexcept
     return ((a * f + b) * f + c) * f + y0;
 }
 
-/** Sum of a[j] * b[j]; eight partial sums keep the adds independent so they pipeline. */
-inline double dot (const double* a, const double* b, int count) noexcept
+#if QUIBE_DECK_SSE
+/** cubic() for four frames at once, operation for operation. */
+inline __m128 cubic4 (__m128 ym1, __m128 y0, __m128 y1, __m128 y2, __m128 f) noexcept
 {
-    double s[8] = {};
-    int j = 0;
-    for (; j + 8 <= count; j += 8)
-        for (int u = 0; u < 8; ++u)
-            s[u] += a[j + u] * b[j + u];
-
-    double tail = 0.0;
-    for (; j < count; ++j)
-        tail += a[j] * b[j];
-
-    return ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7])) + tail;
+    const __m128 half = _mm_set1_ps (0.5f);
+    const __m128 c = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
+    const __m128 b = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (ym1, _mm_mul_ps (_mm_set1_ps (2.5f), y0)), _mm_mul_ps (_mm_set1_ps (2.0f), y1)),
+                                 _mm_mul_ps (half, y2));
+    const __m128 a = _mm_add_ps (_mm_mul_ps (half, _mm_sub_ps (y2, ym1)), _mm_mul_ps (_mm_set1_ps (1.5f), _mm_sub_ps (y0, y1)));
+    return _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (a, f), b), f), c), f), y0);
 }
+#endif
+
+/** Smallest j in 0 .. count with start + j * step >= limit (count when none); step > 0. */
+int firstReaching (double start, double step, int count, double limit) noexcept
+{
+    if (! (start < limit))
+        return 0;
+
+    const double estimate = std::ceil ((limit - start) / step);
+    int j = estimate >= (double) count ? count : (int) estimate;
+    while (j > 0 && start + (double) (j - 1) * step >= limit)
+        --j;
+    while (j < count && start + (double) j * step < limit)
+        ++j;
+    return j;
+}
+
+/** Frames start + j * step for j in [from, to), all lying where the four interpolation points
+    are inside the track (1 <= t < n - 2). With mono the two channels' sum goes to outA. */
+template <bool mono>
+void plainRun (const float* inL, const float* inR, int n, double start, double step, int from, int to, float* outA,
+               float* outB) noexcept
+{
+    int j = from;
+    if (step == 1.0)
+    {
+        // Whole-frame steps keep the fraction, so the points are contiguous runs.
+        const double t0 = start + (double) from;
+        const int i0 = (int) t0;
+        const float f = (float) (t0 - (double) i0);
+        const int end = std::min (to, from + (n - 2 - i0));
+        const float* __restrict l = inL + i0;
+        const float* __restrict r = inR + i0;
+        float* __restrict a = outA + from;
+        float* __restrict b = outB + from;
+        const int m = end - from;
+        for (int k = 0; k < m; ++k)
+        {
+            const float vl = cubic (l[k - 1], l[k], l[k + 1], l[k + 2], f);
+            const float vr = cubic (r[k - 1], r[k], r[k + 1], r[k + 2], f);
+            if constexpr (mono)
+                a[k] = vl + vr;
+            else
+            {
+                a[k] = vl;
+                b[k] = vr;
+            }
+        }
+        j = std::max (from, end);
+    }
+
+#if QUIBE_DECK_SSE
+    // Four frames at a time: each frame's four points are one load, transposed so that the
+    // cubic runs across the four frames with the same single-precision steps as cubic().
+    for (; j + 4 <= to; j += 4)
+    {
+        int index[4];
+        alignas (16) float fractions[4];
+        for (int u = 0; u < 4; ++u)
+        {
+            const double t = start + (double) (j + u) * step;
+            index[u] = (int) t;
+            fractions[u] = (float) (t - (double) index[u]);
+        }
+        const __m128 f = _mm_load_ps (fractions);
+        auto channel = [&] (const float* in)
+        {
+            __m128 ym1 = _mm_loadu_ps (in + index[0] - 1), y0 = _mm_loadu_ps (in + index[1] - 1);
+            __m128 y1 = _mm_loadu_ps (in + index[2] - 1), y2 = _mm_loadu_ps (in + index[3] - 1);
+            _MM_TRANSPOSE4_PS (ym1, y0, y1, y2);
+            return cubic4 (ym1, y0, y1, y2, f);
+        };
+        const __m128 vl = channel (inL), vr = channel (inR);
+        if constexpr (mono)
+            _mm_storeu_ps (outA + j, _mm_add_ps (vl, vr));
+        else
+        {
+            _mm_storeu_ps (outA + j, vl);
+            _mm_storeu_ps (outB + j, vr);
+        }
+    }
+#endif
+
+    for (; j < to; ++j)
+    {
+        const double t = start + (double) j * step;
+        const int i = (int) t;
+        const float f = (float) (t - (double) i);
+        const float vl = cubic (inL[i - 1], inL[i], inL[i + 1], inL[i + 2], f);
+        const float vr = cubic (inR[i - 1], inR[i], inR[i + 1], inR[i + 2], f);
+        if constexpr (mono)
+            outA[j] = vl + vr;
+        else
+        {
+            outA[j] = vl;
+            outB[j] = vr;
+        }
+    }
+}
+
 } // namespace
 
 DeckEngine::DeckEngine()
@@ -63,6 +169,9 @@ DeckEngine::~DeckEngine()
     candidatesWide = {};
     referenceWide = {};
     candidateEnergy = {};
+    crossScores = {};
+    grainL = {};
+    grainR = {};
     tailL = {};
     tailR = {};
     retired.reset();
@@ -95,6 +204,10 @@ void DeckEngine::prepare (double sampleRate, int)
     candidatesWide.assign (candidateCount, 0.0);
     referenceWide.assign ((size_t) corrLength, 0.0);
     candidateEnergy.assign (candidateCount + 1, 0.0);
+    crossScores.assign ((size_t) std::max (2 * searchRange / 4 + 1, 7), 0.0);
+    grainL.assign ((size_t) grainSize, 0.0f);
+    grainR.assign ((size_t) grainSize, 0.0f);
+    wideSums = crossSumsWideAvailable();
     tailL.assign ((size_t) kDeclickSamples, 0.0f);
     tailR.assign ((size_t) kDeclickSamples, 0.0f);
     declickFromTail = false;
@@ -525,7 +638,7 @@ void DeckEngine::readFrame (double frame, float& left, float& right) const noexc
     if (frame >= loopOut)
         frame = loopIn + std::fmod (frame - loopIn, length);
 
-    const double seam = std::min (0.25 * length, 0.004 * trackRate());
+    const double seam = seamFrames();
     if (frame >= loopIn && frame >= loopOut - seam)
     {
         const float w = (float) ((frame - (loopOut - seam)) / seam);
@@ -677,11 +790,99 @@ void DeckEngine::stretchedFrame (float& left, float& right) noexcept
     ++outIndex;
 }
 
-double DeckEngine::correlationAt (int offset) const noexcept
+double DeckEngine::seamFrames() const noexcept
 {
-    const double cross = dot (candidatesWide.data() + offset, referenceWide.data(), corrLength);
-    const double energy = std::max (0.0, candidateEnergy[(size_t) (offset + corrLength)] - candidateEnergy[(size_t) offset]);
-    return cross / std::sqrt (energy + 1e-9);
+    return std::min (0.25 * (loopOut - loopIn), 0.004 * trackRate());
+}
+
+void DeckEngine::readSpan (double start, double step, int count, float* left, float* right, float* mono) const noexcept
+{
+    int from = 0, to = 0;
+    const int n = current != nullptr ? current->numFrames() : 0;
+    if (n >= 4 && count > 0 && std::isfinite (start) && std::isfinite (step) && step > 0.0)
+    {
+        // Below the seam of an active loop, readFrame is the plain track.
+        double upper = (double) n - 2.0;
+        if (loopOn && loopOut > loopIn)
+            upper = std::min (upper, loopOut - seamFrames());
+        from = firstReaching (start, step, count, 1.0);
+        to = std::max (from, firstReaching (start, step, count, upper));
+    }
+
+    auto framewise = [&] (int j0, int j1)
+    {
+        for (int j = j0; j < j1; ++j)
+        {
+            float l, r;
+            readFrame (start + (double) j * step, l, r);
+            if (mono != nullptr)
+                mono[j] = l + r;
+            else
+            {
+                left[j] = l;
+                right[j] = r;
+            }
+        }
+    };
+
+    framewise (0, from);
+    if (to > from)
+    {
+        const auto& buffer = current->buffer;
+        const float* inL = buffer.getReadPointer (0);
+        const float* inR = buffer.getNumChannels() > 1 ? buffer.getReadPointer (1) : inL;
+        if (mono != nullptr)
+            plainRun<true> (inL, inR, n, start, step, from, to, mono, nullptr);
+        else
+            plainRun<false> (inL, inR, n, start, step, from, to, left, right);
+    }
+    framewise (to, count);
+}
+
+int DeckEngine::bestOffset() noexcept
+{
+    const double* a = candidatesWide.data();
+    const double* b = referenceWide.data();
+    auto sums = [&] (int first, int stride, int count, double* out)
+    { zuv::crossSums (a, b, corrLength, first, stride, count, out, wideSums); };
+    auto score = [&] (int k, double cross)
+    {
+        const double energy = std::max (0.0, candidateEnergy[(size_t) (k + corrLength)] - candidateEnergy[(size_t) k]);
+        return cross / std::sqrt (energy + 1e-9);
+    };
+
+    // The unshifted grain is the default, and only a strictly better score moves it, so ties
+    // keep the earlier choice.
+    const int last = 2 * searchRange;
+    double cross = 0.0;
+    sums (searchRange, 1, 1, &cross);
+    double best = score (searchRange, cross);
+    int offset = searchRange;
+
+    const int coarse = last / 4 + 1;
+    sums (0, 4, coarse, crossScores.data());
+    for (int m = 0; m < coarse; ++m)
+    {
+        const double s = score (4 * m, crossScores[(size_t) m]);
+        if (s > best)
+        {
+            best = s;
+            offset = 4 * m;
+        }
+    }
+
+    const int fineFrom = std::max (offset - 3, 0), fineTo = std::min (offset + 3, last);
+    sums (fineFrom, 1, fineTo - fineFrom + 1, crossScores.data());
+    for (int k = fineFrom; k <= fineTo; ++k)
+    {
+        const double s = score (k, crossScores[(size_t) (k - fineFrom)]);
+        if (s > best)
+        {
+            best = s;
+            offset = k;
+        }
+    }
+    return offset;
 }
 
 void DeckEngine::makeGrain() noexcept
@@ -697,64 +898,38 @@ void DeckEngine::makeGrain() noexcept
     }
     else
     {
-        float l, r;
+        readSpan (nextRefPos, step, corrLength, nullptr, nullptr, reference.data());
         for (int j = 0; j < corrLength; ++j)
-        {
-            readFrame (nextRefPos + j * step, l, r);
-            reference[(size_t) j] = l + r;
-            referenceWide[(size_t) j] = (double) (l + r);
-        }
+            referenceWide[(size_t) j] = (double) reference[(size_t) j];
 
         const int count = corrLength + 2 * searchRange;
+        readSpan (y - searchRange * step, step, count, nullptr, nullptr, candidates.data());
         double energy = 0.0;
         candidateEnergy[0] = 0.0;
         for (int j = 0; j < count; ++j)
         {
-            readFrame (y + (j - searchRange) * step, l, r);
-            const float mono = l + r;
-            candidates[(size_t) j] = mono;
-            candidatesWide[(size_t) j] = (double) mono;
-            energy += (double) mono * (double) mono;
+            const double mono = (double) candidates[(size_t) j];
+            candidatesWide[(size_t) j] = mono;
+            energy += mono * mono;
             candidateEnergy[(size_t) j + 1] = energy;
         }
 
-        // The unshifted grain is the default, and only a strictly better score moves it, so
-        // ties keep the earlier choice.
-        const int last = 2 * searchRange;
-        double best = correlationAt (searchRange);
-        int bestOffset = searchRange;
-
-        for (int k = 0; k <= last; k += 4)
-        {
-            const double score = correlationAt (k);
-            if (score > best)
-            {
-                best = score;
-                bestOffset = k;
-            }
-        }
-
-        const int fineFrom = std::max (bestOffset - 3, 0), fineTo = std::min (bestOffset + 3, last);
-        for (int k = fineFrom; k <= fineTo; ++k)
-        {
-            const double score = correlationAt (k);
-            if (score > best)
-            {
-                best = score;
-                bestOffset = k;
-            }
-        }
-
-        y += (bestOffset - searchRange) * step;
+        y += (bestOffset() - searchRange) * step;
     }
 
-    for (int j = 0; j < grainSize; ++j)
+    readSpan (y, step, grainSize, grainL.data(), grainR.data(), nullptr);
+    // After a reset the first half is not faded in: nothing overlaps it.
+    const int plainUntil = stretchReset ? hop : 0;
+    for (int j = 0; j < plainUntil; ++j)
     {
-        float l, r;
-        readFrame (y + j * step, l, r);
-        const float w = stretchReset && j < hop ? 1.0f : window[(size_t) j];
-        accumL[(size_t) j] += l * w;
-        accumR[(size_t) j] += r * w;
+        accumL[(size_t) j] += grainL[(size_t) j];
+        accumR[(size_t) j] += grainR[(size_t) j];
+    }
+    for (int j = plainUntil; j < grainSize; ++j)
+    {
+        const float w = window[(size_t) j];
+        accumL[(size_t) j] += grainL[(size_t) j] * w;
+        accumR[(size_t) j] += grainR[(size_t) j] * w;
     }
 
     const auto h = (size_t) hop;

@@ -112,6 +112,8 @@ public:
     std::atomic<double> gridBpm { 0.0 }, gridFirstBeat { 0.0 };
 
 private:
+    friend struct DeckEngineProbe;
+
     void takePendingTrack() noexcept;
     void runCommands (const Control& control) noexcept;
     void handle (const Command& command, const Control& control) noexcept;
@@ -138,7 +140,11 @@ private:
     // Keylock.
     void stretchedFrame (float& left, float& right) noexcept;
     void makeGrain() noexcept;
-    double correlationAt (int offset) const noexcept;
+    double seamFrames() const noexcept;
+    /** readFrame at start + j * step for j = 0 .. count - 1, into left/right, or their sum into
+        mono when left is null. Runs of plain track audio skip the per-frame checks. */
+    void readSpan (double start, double step, int count, float* left, float* right, float* mono) const noexcept;
+    int bestOffset() noexcept;
     double trackRate() const noexcept { return current != nullptr ? current->sampleRate : 44100.0; }
 
     double outputRate = 44100.0;
@@ -175,8 +181,10 @@ private:
     int32_t grainSize = 0, hop = 0, searchRange = 0, corrLength = 0;
     std::vector<float> window, accumL, accumR, outL, outR, candidates, reference;
     // Double copies of the search signals and the running energy of the candidates, so the
-    // offset search is plain dot products.
-    std::vector<double> candidatesWide, referenceWide, candidateEnergy;
+    // offset search is plain dot products; the coarse scores; one grain as read.
+    std::vector<double> candidatesWide, referenceWide, candidateEnergy, crossScores;
+    std::vector<float> grainL, grainR;
+    bool wideSums = false; ///< this CPU runs the AVX2 cross sums
     int32_t outIndex = 0;
     double blockSpeed = 1.0;
     // With keylock audible, a fade-out continues what was heard: the rest of the finished hop
