@@ -99,6 +99,34 @@ TEST (LiveFx, SwitchingNeverClicks)
     }
 }
 
+// Changing the type while the unit is on: the old effect fades or rings out as the new one
+// fades in, never with a step beyond what either effect makes by itself.
+TEST (LiveFx, ChangingTypeNeverClicks)
+{
+    const double rate = 48000.0;
+    const size_t switchAt = 75 * 256, total = switchAt + (size_t) (0.4 * rate);
+    const size_t window = (size_t) (0.03 * rate);
+    const auto dry = sine (220.0, rate, total);
+    const float dryStep = largestStep (dry, 0, total);
+
+    for (int from = 0; from < 6; ++from)
+    {
+        for (int to = 0; to < 6; ++to)
+        {
+            if (from == to)
+                continue;
+            FxRun run (rate);
+            auto s = dry;
+            run.run (s, 0, switchAt, [] (size_t) { return true; }, (FxType) from, 0.6f);
+            run.run (s, switchAt, total, [] (size_t) { return true; }, (FxType) to, 0.6f);
+
+            const float steady = std::max (largestStep (s, window, switchAt), largestStep (s, switchAt + window, total));
+            EXPECT_LE (largestStep (s, switchAt, switchAt + window), 1.25f * std::max (dryStep, steady) + 0.005f)
+                << nameOf ((FxType) from) << " to " << nameOf ((FxType) to);
+        }
+    }
+}
+
 // Letting go of a roll while it repeats: the repeat keeps playing under the fade-out.
 TEST (LiveFx, RollReleaseFadesFromTheRepeat)
 {
