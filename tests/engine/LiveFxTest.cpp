@@ -99,6 +99,34 @@ TEST (LiveFx, SwitchingNeverClicks)
     }
 }
 
+// Changing the type while the unit is on: the old effect fades or rings out as the new one
+// fades in, never with a step beyond what either effect makes by itself.
+TEST (LiveFx, ChangingTypeNeverClicks)
+{
+    const double rate = 48000.0;
+    const size_t switchAt = 75 * 256, total = switchAt + (size_t) (0.4 * rate);
+    const size_t window = (size_t) (0.03 * rate);
+    const auto dry = sine (220.0, rate, total);
+    const float dryStep = largestStep (dry, 0, total);
+
+    for (int from = 0; from < 6; ++from)
+    {
+        for (int to = 0; to < 6; ++to)
+        {
+            if (from == to)
+                continue;
+            FxRun run (rate);
+            auto s = dry;
+            run.run (s, 0, switchAt, [] (size_t) { return true; }, (FxType) from, 0.6f);
+            run.run (s, switchAt, total, [] (size_t) { return true; }, (FxType) to, 0.6f);
+
+            const float steady = std::max (largestStep (s, window, switchAt), largestStep (s, switchAt + window, total));
+            EXPECT_LE (largestStep (s, switchAt, switchAt + window), 1.25f * std::max (dryStep, steady) + 0.005f)
+                << nameOf ((FxType) from) << " to " << nameOf ((FxType) to);
+        }
+    }
+}
+
 // Letting go of a roll while it repeats: the repeat keeps playing under the fade-out.
 TEST (LiveFx, RollReleaseFadesFromTheRepeat)
 {
@@ -135,6 +163,39 @@ TEST (LiveFx, RollShortenedDuringCaptureRepeats)
     // about -100 dB.
     for (size_t i = from; i < from + shortLength; ++i)
         ASSERT_NEAR (s.left[i], s.left[i + shortLength], 2e-5f) << i;
+}
+
+// The first pass of a roll is the live audio itself; then the captured beats repeat, at least
+// 64 samples long.
+TEST (LiveFx, RollPlaysLiveThenRepeats)
+{
+    struct Case
+    {
+        double rate, tempo;
+        float param;
+        size_t period;
+    };
+    const Case cases[] = {
+        { 48000.0, 128.0, 0.99f, 22500 },  // 1 beat
+        { 48000.0, 128.0, 0.3f, 5625 },    // 1/4 beat
+        { 1000.0, 400.0, 0.0f, 64 },       // 1/8 beat would be 18 samples
+    };
+
+    for (const auto& c : cases)
+    {
+        FxRun run (c.rate, 64);
+        run.tempo = c.tempo;
+        const auto original = sine (c.rate / 37.3, c.rate, 5 * c.period + 2000, 0.5f);
+        auto s = original;
+        run.run (s, 0, s.size(), [] (size_t) { return true; }, FxType::roll, c.param);
+
+        for (size_t i = 0; i + 64 < c.period; ++i)
+            ASSERT_EQ (s.left[i], original.left[i]) << c.period << " at " << i;
+        const size_t from = 3 * c.period;
+        for (size_t i = from; i < from + c.period; ++i)
+            ASSERT_NEAR (s.left[i], s.left[i + c.period], 2e-5f) << c.period << " at " << i;
+        EXPECT_GT (rms (s.left, from, from + c.period), 0.05) << c.period;  // repeating, not silent
+    }
 }
 
 TEST (LiveFx, EchoRepeatsOnTheBeat)
