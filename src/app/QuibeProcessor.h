@@ -120,6 +120,10 @@ public:
     juce::ThreadPool loaderPool { 2 };
     std::array<int, 2> loadGeneration { 0, 0 };
     std::array<std::shared_ptr<std::atomic<bool>>, 2> loadCancel;
+    /** The load generation of the track each deck record holds (0: none yet). The engine
+        publishes the generation of the track it plays; state read from it counts for the record
+        only while the two agree. [message thread] */
+    std::array<int, 2> deckTrackGeneration { 0, 0 };
 
     double deviceRate = 44100.0;
     juce::AudioBuffer<float> deckBuffer;
@@ -176,6 +180,13 @@ public:
     bool setLinkEnabled (bool on);
     /** Records one tap; from four taps on, sets the deck's grid tempo. */
     void tapTempo (int deck);
+    /** Runs the analysis of the deck's loaded track again on the loader pool. */
+    void reanalyse (int deck);
+
+    /** Starts loading a file into the preview engine; name identifies the preview for the caller. */
+    void previewFile (const juce::File& file, const juce::String& name);
+    /** Stops the preview; a preview load still in flight is then dropped. */
+    void stopPreview();
 
 private:
     struct MixSettings;

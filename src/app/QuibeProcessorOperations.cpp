@@ -1,19 +1,38 @@
-// Deck operations in the form the MIDI dispatcher and the state restore rely on. Two parts are
-// still stand-ins: loadTrack marks the deck as loading but posts no decode job, and the hot cue
-// and tap tempo results are not yet written to the collection. The full operations, with the
-// loader jobs, the collection calls and the Auto DJ's planner, replace this file.
+// The processor's deck operations, called on the message thread by the deck panel, the browser,
+// the Auto DJ, the catalogue view, the MIDI dispatcher, the state restore and the Link button.
 #include "app/QuibeProcessor.h"
+
+#include "app/LoaderJobs.h"
 
 #include <cmath>
 
+namespace
+{
+size_t deckIndex (int deck) noexcept
+{
+    return deck > 0 ? 1u : 0u;
+}
+
+/** The deck's tempo fader ratio from the raw parameter values. */
+double faderRatio (const std::array<std::atomic<float>*, zuv::numDeckParams>& params)
+{
+    const float fader = params[zuv::pTempo] != nullptr ? params[zuv::pTempo]->load() : 0.0f;
+    const int range = params[zuv::pTempoRange] != nullptr ? (int) params[zuv::pTempoRange]->load() : 0;
+    return zuv::tempoRatioFor (fader, range);
+}
+} // namespace
+
 void QuibeProcessor::loadTrack (int deck, const juce::File& file)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (file.getFullPathName().isEmpty() || ! file.exists() || file.isDirectory())
         return;
 
-    const auto d = (size_t) (deck > 0 ? 1 : 0);
-    ++loadGeneration[d];
+    const auto d = deckIndex (deck);
+    const int generation = ++loadGeneration[d];
 
+    // The load in flight stops at its next check and hands nothing back.
     if (loadCancel[d] != nullptr)
         loadCancel[d]->store (true);
     loadCancel[d] = std::make_shared<std::atomic<bool>> (false);
@@ -22,11 +41,51 @@ void QuibeProcessor::loadTrack (int deck, const juce::File& file)
     info.loading = true;
     info.status.clear();
     ++info.changeCounter;
+
+    const auto path = file.getFullPathName();
+    const auto* held = collection.find (path);
+    const auto record = held != nullptr ? *held : zuv::loader::freshRecord (path);
+
+    zuv::loader::postDeckLoad (*this, (int) d, generation, file, record, loadCancel[d]);
+}
+
+void QuibeProcessor::previewFile (const juce::File& file, const juce::String& name)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const int generation = ++previewGeneration;
+    engines[(size_t) kPreviewEngine].post (zuv::DeckEngine::Cmd::Pause, 0.0, false);
+
+    previewName = name;
+    previewError.clear();
+    previewLoading = true;
+    previewStarted = false;
+
+    zuv::loader::postPreview (*this, generation, file);
+}
+
+void QuibeProcessor::stopPreview()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    ++previewGeneration;
+    engines[(size_t) kPreviewEngine].post (zuv::DeckEngine::Cmd::Pause, 0.0, false);
+    previewName.clear();
+    previewLoading = false;
+    previewStarted = false;
+}
+
+void QuibeProcessor::reanalyse (int deck)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    zuv::loader::postReanalysis (*this, (int) deckIndex (deck));
 }
 
 void QuibeProcessor::hotcue (int deck, int n)
 {
-    const auto d = (size_t) (deck > 0 ? 1 : 0);
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto d = deckIndex (deck);
     auto& info = deckInfo[d];
     if (n < 0 || n > 7 || info.audio == nullptr)
         return;
@@ -49,6 +108,10 @@ void QuibeProcessor::hotcue (int deck, int n)
         return;
     }
 
+    // Until the engine has taken the record's track, its position belongs to the track before.
+    if (engine.trackGeneration.load() != deckTrackGeneration[d])
+        return;
+
     double p = engine.positionSec.load();
     if (engine.isPlaying.load())
     {
@@ -69,12 +132,15 @@ void QuibeProcessor::hotcue (int deck, int n)
     }
 
     info.hotcues[(size_t) n] = p;
+    collection.setHotcue (info.path, n, p);
     ++info.changeCounter;
 }
 
 void QuibeProcessor::setLoopSizeIndex (int deck, int index)
 {
-    const auto d = (size_t) (deck > 0 ? 1 : 0);
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto d = deckIndex (deck);
     index = juce::jlimit (0, 10, index);
     if (index == loopSize[d])
         return;
@@ -88,23 +154,27 @@ void QuibeProcessor::setLoopSizeIndex (int deck, int index)
 
 void QuibeProcessor::beatJump (int deck, int direction)
 {
-    const auto d = (size_t) (deck > 0 ? 1 : 0);
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto d = deckIndex (deck);
     const double beats = std::ldexp (1.0, loopSize[d] - 5);
     engines[d].post (zuv::DeckEngine::Cmd::BeatJump, direction < 0 ? -beats : beats);
 }
 
 void QuibeProcessor::setSync (int deck, bool on)
 {
-    const int d = deck > 0 ? 1 : 0;
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const int d = (int) deckIndex (deck);
     const int other = 1 - d;
     sync[(size_t) d].store (on);
 
     if (on)
     {
         if (deckInfo[(size_t) other].audio != nullptr)
-            master.exchange (other);
+            master.store (other);
         else if (master.load() == -1)
-            master.exchange (d);
+            master.store (d);
 
         engines[(size_t) d].post (zuv::DeckEngine::Cmd::Resync);
     }
@@ -114,18 +184,15 @@ void QuibeProcessor::setSync (int deck, bool on)
 
 bool QuibeProcessor::setLinkEnabled (bool on)
 {
-    double tempo = 0.0;
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    double startTempo = 0.0;
     const int m = master.load();
     if (m >= 0 && m <= 1 && deckInfo[(size_t) m].bpm > 0.0)
-    {
-        const auto& params = deckParams[(size_t) m];
-        const float fader = params[zuv::pTempo] != nullptr ? params[zuv::pTempo]->load() : 0.0f;
-        const int range = params[zuv::pTempoRange] != nullptr ? (int) params[zuv::pTempoRange]->load() : 0;
-        tempo = deckInfo[(size_t) m].bpm * zuv::tempoRatioFor (fader, range);
-    }
+        startTempo = deckInfo[(size_t) m].bpm * faderRatio (deckParams[(size_t) m]);
 
+    // The timer treats the next leader as new.
     syncLeaderDeck = -1;
-    const bool wasOn = linkSync.enabled.load();
 
     auto bumpBoth = [this]
     {
@@ -135,24 +202,16 @@ bool QuibeProcessor::setLinkEnabled (bool on)
 
     if (! on)
     {
-        if (wasOn)
-        {
-            linkSync.enabled.store (false);
-            linkSync.session->stop();
-        }
+        if (linkSync.enabled.load())
+            linkSync.disable();
         bumpBoth();
         return true;
     }
 
-    if (! wasOn)
+    if (! linkSync.enabled.load() && ! linkSync.enable (startTempo).empty())
     {
-        linkSync.session->setTempo (tempo > 0.0 ? tempo : 120.0);
-        if (! linkSync.session->start())
-        {
-            bumpBoth();
-            return false;
-        }
-        linkSync.enabled.store (true);
+        bumpBoth();
+        return false;
     }
 
     for (size_t d = 0; d < 2; ++d)
@@ -168,7 +227,9 @@ bool QuibeProcessor::setLinkEnabled (bool on)
 
 void QuibeProcessor::tapTempo (int deck)
 {
-    const auto d = (size_t) (deck > 0 ? 1 : 0);
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto d = deckIndex (deck);
     const double now = juce::Time::getMillisecondCounterHiRes() * 0.001;
     auto& taps = tapTimes[d];
 
@@ -182,11 +243,12 @@ void QuibeProcessor::tapTempo (int deck)
     if (taps.size() < 4)
         return;
 
+    // Taps that share one time give no tempo at all; folding an infinite one would never end.
     const double span = taps.back() - taps.front();
-    if (! (span > 0.0))
+    double bpm = (double) (taps.size() - 1) * 60.0 / span;
+    if (! (span > 0.0) || ! std::isfinite (bpm))
         return;
 
-    double bpm = (double) (taps.size() - 1) * 60.0 / span;
     while (bpm < 88.0)
         bpm *= 2.0;
     while (bpm >= 176.0)
@@ -205,11 +267,6 @@ void QuibeProcessor::tapTempo (int deck)
     info.bpm = bpm;
     info.firstBeat = first;
     engines[d].setGrid (bpm, first);
+    collection.setGrid (info.path, bpm, first);
     ++info.changeCounter;
-}
-
-bool zuv::AutoDj::plan (bool)
-{
-    // The planner has nothing to plan from until the Auto DJ can read the playing deck's audio.
-    return false;
 }

@@ -1,0 +1,9 @@
+// Stand-in for the Auto DJ planner until the Auto DJ itself lands; the dispatcher's skip action
+// calls it.
+#include "autodj/AutoDj.h"
+
+bool zuv::AutoDj::plan (bool)
+{
+    // The planner has nothing to plan from until the Auto DJ can read the playing deck's audio.
+    return false;
+}
