@@ -1,7 +1,8 @@
-// Times the whole track analysis. With audio files as arguments: decodes and analyses each and
-// prints one JSON line per file. Without (or with --generate): renders a six-minute arranged test
-// track as WAV into a temporary folder, analyses it and times Debian's aubio ("aubio tempo FILE")
-// on the same file. The last line is the summary: ms of analysis per minute of audio.
+// Times the whole track analysis. With audio files as arguments: decodes each through the track
+// decoder, analyses it and prints one JSON line per file. Without (or with --generate): renders
+// three arranged test tracks of three to six minutes as WAV into a temporary folder, analyses
+// them and times Debian's aubio ("aubio tempo FILE") on the same files. The last line is the
+// summary: ms of analysis per minute of audio.
 
 #include "analysis/Analysis.h"
 #include "analysis/Signals.h"
@@ -101,7 +102,7 @@ double timeAubio (const juce::File& file)
 {
     juce::ChildProcess aubio;
     const double start = juce::Time::getMillisecondCounterHiRes();
-    if (! aubio.start (juce::StringArray { "aubio", "tempo", file.getFullPathName() }))
+    if (!aubio.start (juce::StringArray{"aubio", "tempo", file.getFullPathName()}))
         return -1.0;
     aubio.readAllProcessOutput();
     aubio.waitForProcessToFinish (120000);
@@ -120,7 +121,7 @@ int main (int argc, char** argv)
             files.add (argv[i]);
 
     Timing timing;
-    if (! files.isEmpty())
+    if (!files.isEmpty())
     {
         for (const auto& path : files)
             analyseFile (juce::File::getCurrentWorkingDirectory().getChildFile (path), timing);
@@ -131,27 +132,67 @@ int main (int argc, char** argv)
         const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                 .getNonexistentChildFile ("quibe-bench-analyse", "");
         folder.createDirectory();
-        const auto wav = folder.getChildFile ("arranged-128.wav");
 
-        // 192 bars at 128 BPM: six minutes.
-        const auto track = zuv::test::arrangedTrack (44100.0, 128.0, 0.25, 2,
-                                                     { { Part::pre, 2 }, { Part::intro, 14 }, { Part::main, 48 },
-                                                       { Part::pause, 16 }, { Part::build, 8 }, { Part::drop, 48 },
-                                                       { Part::pause, 8 }, { Part::build, 8 }, { Part::drop, 24 },
-                                                       { Part::outro, 16 } });
-        if (! writeWav (wav, track.buffer, track.sampleRate))
+        // A six-minute club track at 128 BPM (192 bars), four minutes at 174 and three at 90 BPM.
+        struct Generated
         {
-            std::cerr << "can't write " << wav.getFullPathName() << std::endl;
-            return 1;
-        }
+            const char* name;
+            double bpm;
+            std::vector<std::pair<Part, int>> plan;
+        };
+        const Generated generated[] = {
+            {"arranged-128.wav",
+             128.0,
+             {{Part::pre, 2},
+              {Part::intro, 14},
+              {Part::main, 48},
+              {Part::pause, 16},
+              {Part::build, 8},
+              {Part::drop, 48},
+              {Part::pause, 8},
+              {Part::build, 8},
+              {Part::drop, 24},
+              {Part::outro, 16}}},
+            {"arranged-174.wav",
+             174.0,
+             {{Part::intro, 16},
+              {Part::main, 64},
+              {Part::pause, 16},
+              {Part::build, 8},
+              {Part::drop, 48},
+              {Part::outro, 22}}},
+            {"arranged-90.wav",
+             90.0,
+             {{Part::intro, 8}, {Part::main, 24}, {Part::pause, 8}, {Part::drop, 16}, {Part::outro, 12}}},
+        };
 
-        const double ours = analyseFile (wav, timing);
-        const double aubioMs = timeAubio (wav);
-        if (aubioMs > 0.0 && ours > 0.0)
-            std::cout << "analyse " << juce::String (ours, 1) << " ms, aubio tempo " << juce::String (aubioMs, 1)
-                      << " ms: ratio " << juce::String (ours / aubioMs, 3) << std::endl;
-        else
-            std::cout << "aubio tempo did not run (apt-get install aubio-tools)" << std::endl;
+        double oursTotal = 0.0, aubioTotal = 0.0;
+        for (const auto& g : generated)
+        {
+            const auto wav = folder.getChildFile (g.name);
+            const auto track = zuv::test::arrangedTrack (44100.0, g.bpm, 0.25, 2, g.plan);
+            if (!writeWav (wav, track.buffer, track.sampleRate))
+            {
+                std::cerr << "can't write " << wav.getFullPathName() << std::endl;
+                return 1;
+            }
+            const double ours = analyseFile (wav, timing);
+            const double aubioMs = timeAubio (wav);
+            if (aubioMs > 0.0 && ours > 0.0)
+            {
+                std::cout << g.name << ": analyse " << juce::String (ours, 1) << " ms, aubio tempo "
+                          << juce::String (aubioMs, 1) << " ms, ratio " << juce::String (ours / aubioMs, 3)
+                          << std::endl;
+                oursTotal += ours;
+                aubioTotal += aubioMs;
+            }
+            else
+            {
+                std::cout << g.name << ": aubio tempo did not run (apt-get install aubio-tools)" << std::endl;
+            }
+        }
+        if (aubioTotal > 0.0)
+            std::cout << "all files: analyse / aubio tempo = " << juce::String (oursTotal / aubioTotal, 3) << std::endl;
         folder.deleteRecursively();
     }
 

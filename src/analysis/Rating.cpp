@@ -3,7 +3,7 @@
 #include "analysis/Filters.h"
 #include "analysis/Stats.h"
 
-#include <juce_dsp/juce_dsp.h>
+#include "analysis/PairedFft.h"
 
 #include <cmath>
 
@@ -11,41 +11,41 @@ namespace zuv::analysis
 {
 namespace
 {
-    double clampUnit (double v) noexcept { return v < 0.0 ? 0.0 : std::min (1.0, v); }
+double clampUnit (double v) noexcept { return v < 0.0 ? 0.0 : std::min (1.0, v); }
 
-    constexpr int kKeyOrder = 13;
-    constexpr int kKeyFrame = 1 << kKeyOrder;
+constexpr int kKeyOrder = 13;
+constexpr int kKeyFrame = 1 << kKeyOrder;
 
-    // Krumhansl-Kessler probe-tone ratings, tonic first, in semitone steps.
-    constexpr double kMajorProfile[12] = { 6.35, 2.23, 3.48, 2.33, 4.38, 4.09, 2.52, 5.19, 2.39, 3.66, 2.29, 2.88 };
-    constexpr double kMinorProfile[12] = { 6.33, 2.68, 3.52, 5.38, 2.60, 3.53, 2.54, 4.75, 3.98, 2.69, 3.34, 3.17 };
+// Krumhansl-Kessler probe-tone ratings, tonic first, in semitone steps.
+constexpr double kMajorProfile[12] = {6.35, 2.23, 3.48, 2.33, 4.38, 4.09, 2.52, 5.19, 2.39, 3.66, 2.29, 2.88};
+constexpr double kMinorProfile[12] = {6.33, 2.68, 3.52, 5.38, 2.60, 3.53, 2.54, 4.75, 3.98, 2.69, 3.34, 3.17};
 
-    double correlation (const std::array<double, 12>& chroma, int tonic, const double (&profile)[12])
+double correlation (const std::array<double, 12>& chroma, int tonic, const double (&profile)[12])
+{
+    double v[12], meanV = 0.0, meanK = 0.0;
+    for (int i = 0; i < 12; ++i)
     {
-        double v[12], meanV = 0.0, meanK = 0.0;
-        for (int i = 0; i < 12; ++i)
-        {
-            v[i] = chroma[(size_t) ((i + tonic) % 12)];
-            meanV += v[i];
-            meanK += profile[i];
-        }
-        meanV /= 12.0;
-        meanK /= 12.0;
-        double a = 0.0, vv = 0.0, vk = 0.0;
-        for (int i = 0; i < 12; ++i)
-        {
-            a += (v[i] - meanV) * (profile[i] - meanK);
-            vv += (v[i] - meanV) * (v[i] - meanV);
-            vk += (profile[i] - meanK) * (profile[i] - meanK);
-        }
-        return vv > 0.0 && vk > 0.0 ? a / std::sqrt (vv * vk) : -1.0;
+        v[i] = chroma[(size_t) ((i + tonic) % 12)];
+        meanV += v[i];
+        meanK += profile[i];
     }
+    meanV /= 12.0;
+    meanK /= 12.0;
+    double a = 0.0, vv = 0.0, vk = 0.0;
+    for (int i = 0; i < 12; ++i)
+    {
+        a += (v[i] - meanV) * (profile[i] - meanK);
+        vv += (v[i] - meanV) * (v[i] - meanV);
+        vk += (profile[i] - meanK) * (profile[i] - meanK);
+    }
+    return vv > 0.0 && vk > 0.0 ? a / std::sqrt (vv * vk) : -1.0;
+}
 } // namespace
 
 int32_t rateEnergy (const std::vector<float>& mono, double rateHz, double bpm, double kickStart, double kickEnd)
 {
     const auto n = (int64_t) mono.size();
-    if (! std::isfinite (rateHz) || rateHz <= 0.0 || ! std::isfinite (bpm) || bpm <= 0.0)
+    if (!std::isfinite (rateHz) || rateHz <= 0.0 || !std::isfinite (bpm) || bpm <= 0.0)
         return 0;
 
     int64_t start = 0, end = n;
@@ -85,7 +85,7 @@ int32_t rateEnergy (const std::vector<float>& mono, double rateHz, double bpm, d
 
     highPower += 1e-12;
     const double meanPower = power / (double) len;
-    if (! (meanPower >= 1e-8))
+    if (!(meanPower >= 1e-8))
         return 0;
     const double loudness = 10.0 * std::log10 (meanPower);
     const double brightness = 10.0 * std::log10 (highPower / power);
@@ -99,7 +99,7 @@ int32_t rateEnergy (const std::vector<float>& mono, double rateHz, double bpm, d
         int64_t last = -100;
         for (size_t d = 4; d < numFrames; ++d)
         {
-            const double quietest = std::min ({ frames[d - 4], frames[d - 3], frames[d - 2], frames[d - 1] });
+            const double quietest = std::min ({frames[d - 4], frames[d - 3], frames[d - 2], frames[d - 1]});
             if (frames[d] > 2.5 * (quietest + floorLevel) && (int64_t) d - last >= 10)
             {
                 ++count;
@@ -114,22 +114,23 @@ int32_t rateEnergy (const std::vector<float>& mono, double rateHz, double bpm, d
     score += 0.3 * clampUnit ((loudness + 18.0) / 10.0);
     score += 0.15 * clampUnit ((brightness + 24.0) / 14.0);
     score += 0.25 * clampUnit ((density - 2.0) * 0.25);
-    if (! std::isfinite (score))
+    if (!std::isfinite (score))
         return 0;
     return 1 + (int32_t) std::round (9.0 * score);
 }
 
 std::array<double, 12> chroma (const std::vector<float>& mono, double rateHz)
 {
-    std::array<double, 12> sum {};
+    std::array<double, 12> sum{};
     const size_t n = mono.size();
-    if (n < (size_t) kKeyFrame || ! std::isfinite (rateHz) || rateHz <= 0.0)
+    if (n < (size_t) kKeyFrame || !std::isfinite (rateHz) || rateHz <= 0.0)
         return sum;
 
     constexpr int bins = kKeyFrame / 2;
     std::vector<float> window (kKeyFrame);
     for (int k = 0; k < kKeyFrame; ++k)
-        window[(size_t) k] = 0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) k / (float) kKeyFrame);
+        window[(size_t) k] =
+            0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) k / (float) kKeyFrame);
 
     // The pitch class and weight of every bin between 100 and 2000 Hz, computed once.
     std::vector<int> pitchClass ((size_t) bins, -1);
@@ -148,29 +149,32 @@ std::array<double, 12> chroma (const std::vector<float>& mono, double rateHz)
         lastBin = std::max (lastBin, b);
     }
 
-    juce::dsp::FFT fft (kKeyOrder);
-    std::vector<float> buffer (2 * kKeyFrame);
-    for (size_t s = 0; s + kKeyFrame <= n; s += kKeyFrame / 2)
+    PairedFft fft (kKeyOrder);
+    std::vector<float> magnitude[2]{std::vector<float> ((size_t) bins + 1), std::vector<float> ((size_t) bins + 1)};
+    auto addFrame = [&] (const std::vector<float>& mag)
     {
-        for (size_t k = 0; k < (size_t) kKeyFrame; ++k)
-            buffer[k] = mono[s + k] * window[k];
-        std::fill (buffer.begin() + kKeyFrame, buffer.end(), 0.0f);
-        fft.performRealOnlyForwardTransform (buffer.data(), true);
-
         double frameChroma[12] = {};
         for (int b = firstBin; b <= lastBin; ++b)
-        {
-            if (pitchClass[(size_t) b] < 0)
-                continue;
-            const float re = buffer[(size_t) (2 * b)], im = buffer[(size_t) (2 * b + 1)];
-            frameChroma[pitchClass[(size_t) b]] += (double) (weight[(size_t) b] * std::sqrt (re * re + im * im));
-        }
+            if (pitchClass[(size_t) b] >= 0)
+                frameChroma[pitchClass[(size_t) b]] += (double) (weight[(size_t) b] * mag[(size_t) b]);
         double largest = frameChroma[0];
         for (int i = 1; i < 12; ++i)
             largest = std::max (largest, frameChroma[i]);
         if (largest > 1e-6 && std::isfinite (largest))
             for (int i = 0; i < 12; ++i)
                 sum[(size_t) i] += frameChroma[i] / largest;
+    };
+
+    // Half-overlapping frames, two per transform.
+    const size_t hop = kKeyFrame / 2;
+    for (size_t s = 0; s + kKeyFrame <= n; s += 2 * hop)
+    {
+        const bool pair = s + hop + kKeyFrame <= n;
+        fft.magnitudes (mono.data() + s, pair ? mono.data() + s + hop : nullptr, window.data(), magnitude[0].data(),
+                        pair ? magnitude[1].data() : nullptr);
+        addFrame (magnitude[0]);
+        if (pair)
+            addFrame (magnitude[1]);
     }
     return sum;
 }
@@ -206,7 +210,7 @@ int32_t detectKey (const std::vector<float>& mono, double rateHz)
 
 float autoGain (const juce::AudioBuffer<float>& buffer, double sampleRateHz)
 {
-    if (buffer.getNumChannels() < 1 || ! std::isfinite (sampleRateHz) || sampleRateHz <= 0.0)
+    if (buffer.getNumChannels() < 1 || !std::isfinite (sampleRateHz) || sampleRateHz <= 0.0)
         return 0.0f;
     const int64_t length = buffer.getNumSamples();
     const int64_t block = std::max<int64_t> (1, truncOr (0.4 * sampleRateHz, 1));
@@ -240,7 +244,7 @@ float autoGain (const juce::AudioBuffer<float>& buffer, double sampleRateHz)
     if (count == 0)
         return 0.0f;
     const float gain = (float) (-10.0 * std::log10 (sum / (double) count)) + -11.0f;
-    if (! std::isfinite (gain))
+    if (!std::isfinite (gain))
         return gain > 0.0f ? 12.0f : -12.0f;
     return std::clamp (gain, -12.0f, 12.0f);
 }

@@ -12,10 +12,10 @@ namespace zuv::analysis
 /** Bar grid of a track with a known tempo: first downbeat, first phrase, kick stretch, sections. */
 struct Structure
 {
-    double firstBeat = 0.0;    ///< seconds of the first downbeat
-    double phraseStart = -1.0; ///< seconds, -1 none
-    double kickStart = -1.0;   ///< seconds, -1 none
-    double kickEnd = -1.0;     ///< seconds, -1 none
+    double firstBeat = 0.0;     ///< seconds of the first downbeat
+    double phraseStart = -1.0;  ///< seconds, -1 none
+    double kickStart = -1.0;    ///< seconds, -1 none
+    double kickEnd = -1.0;      ///< seconds, -1 none
     std::vector<bool> kickBars; ///< per whole bar after the downbeat: a kick on three of its four beats
     std::vector<Section> sections;
 };

@@ -100,19 +100,16 @@ inline void addTones (juce::AudioBuffer<float>& buffer, double sampleRate, const
         const double t = i / sampleRate;
         double v = 0.0;
         for (auto f : frequenciesHz)
-            v += std::sin (2.0 * juce::MathConstants<double>::pi * f * t)
-                 + 0.3 * std::sin (4.0 * juce::MathConstants<double>::pi * f * t);
-        const double edge = std::min ({ 1.0, (i - from) / (double) fade, (to - 1 - i) / (double) fade });
+            v += std::sin (2.0 * juce::MathConstants<double>::pi * f * t) +
+                 0.3 * std::sin (4.0 * juce::MathConstants<double>::pi * f * t);
+        const double edge = std::min ({1.0, (i - from) / (double) fade, (to - 1 - i) / (double) fade});
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             buffer.addSample (c, i, (float) (gain * edge * v / (double) frequenciesHz.size()));
     }
 }
 
 /** Frequency of a MIDI note. */
-inline double noteHz (int midiNote)
-{
-    return 440.0 * std::pow (2.0, (midiNote - 69) / 12.0);
-}
+inline double noteHz (int midiNote) { return 440.0 * std::pow (2.0, (midiNote - 69) / 12.0); }
 
 /** Beat error folded into [-period / 2, period / 2). */
 inline double phaseError (double detectedSec, double truthSec, double bpm)
@@ -174,7 +171,7 @@ inline ArrangedTrack arrangedTrack (double sampleRate, double bpm, double firstB
     for (int b = 0; b < pickupBeats; ++b)
         addHit (buffer, sampleRate, firstBeatSec + b * beat, Hit::hat, level);
 
-    const std::vector<double> chord { noteHz (57), noteHz (60), noteHz (64) };
+    const std::vector<double> chord{noteHz (57), noteHz (60), noteHz (64)};
     std::minstd_rand noise (99u);
     std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
 
@@ -184,7 +181,7 @@ inline ArrangedTrack arrangedTrack (double sampleRate, double bpm, double firstB
     for (const auto& [part, bars] : plan)
     {
         const double partStart = track.downbeatSec + barIndex * bar;
-        if (part != Part::pre && ! phraseFound)
+        if (part != Part::pre && !phraseFound)
         {
             track.phraseStartSec = partStart;
             phraseFound = true;
@@ -243,7 +240,8 @@ inline ArrangedTrack arrangedTrack (double sampleRate, double bpm, double firstB
                 {
                     const double progress = ((k * bar) + (i / sampleRate - barStart)) / (bars * bar);
                     const float n = uniform (noise);
-                    const auto sample = (float) (level * 0.5 * std::pow (10.0, -1.5 * (1.0 - progress))) * (n - previous);
+                    const auto sample =
+                        (float) (level * 0.5 * std::pow (10.0, -1.5 * (1.0 - progress))) * (n - previous);
                     previous = n;
                     for (int c = 0; c < buffer.getNumChannels(); ++c)
                         buffer.addSample (c, i, sample);
@@ -259,7 +257,7 @@ inline ArrangedTrack arrangedTrack (double sampleRate, double bpm, double firstB
     drop 16 and outro 8 bars. */
 inline std::vector<std::pair<Part, int>> standardPlan()
 {
-    return { { Part::pre, 2 },   { Part::intro, 8 }, { Part::main, 16 }, { Part::pause, 8 },
-             { Part::build, 8 }, { Part::drop, 16 }, { Part::outro, 8 } };
+    return {{Part::pre, 2},   {Part::intro, 8}, {Part::main, 16}, {Part::pause, 8},
+            {Part::build, 8}, {Part::drop, 16}, {Part::outro, 8}};
 }
 } // namespace zuv::test
