@@ -126,6 +126,58 @@ Figures run (int count, const juce::File& folder)
 }
 } // namespace
 
+/** The framework's own way, as a reference: parse the file into an XmlElement tree, and build
+    and write a tree by appending children one by one. */
+struct Reference
+{
+    double parse = 0, write = 0;
+};
+
+Reference runReference (int count, const juce::File& folder)
+{
+    const auto file = folder.getChildFile ("reference-" + juce::String (count) + ".xml");
+    const auto contents = generate (count, folder.getChildFile ("Music").getFullPathName());
+    zuv::collectionfile::writeAtomically (file, zuv::collectionfile::toXml (contents.folders, contents.tracks, contents.playlists));
+
+    Reference r;
+    auto start = std::chrono::steady_clock::now();
+    auto parsed = juce::parseXML (file);
+    r.parse = secondsSince (start);
+    if (parsed == nullptr)
+        std::fprintf (stderr, "reference parse failed\n");
+
+    start = std::chrono::steady_clock::now();
+    juce::XmlElement root ("QuibeCollection");
+    root.setAttribute ("version", "1");
+    auto* tracks = root.createNewChildElement ("Tracks");
+    for (const auto& t : contents.tracks)
+    {
+        auto* e = tracks->createNewChildElement ("Track");
+        e->setAttribute ("path", t.path);
+        e->setAttribute ("title", t.title);
+        e->setAttribute ("artist", t.artist);
+        e->setAttribute ("album", t.album);
+        e->setAttribute ("genre", t.genre);
+        e->setAttribute ("duration", t.duration);
+        e->setAttribute ("analyzed", t.analyzed ? "1" : "0");
+        e->setAttribute ("analysisVersion", 7);
+        e->setAttribute ("bpm", t.bpm);
+        e->setAttribute ("firstBeat", t.firstBeat);
+        e->setAttribute ("phraseStart", t.phraseStart);
+        e->setAttribute ("kickStart", t.kickStart);
+        e->setAttribute ("kickEnd", t.kickEnd);
+        e->setAttribute ("key", t.key);
+        e->setAttribute ("gain", (double) t.gain);
+        e->setAttribute ("cue", t.cue);
+        e->setAttribute ("playCount", t.playCount);
+        e->setAttribute ("added", juce::String (t.added));
+    }
+    root.writeTo (file);
+    r.write = secondsSince (start);
+    file.deleteFile();
+    return r;
+}
+
 int main()
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -142,6 +194,14 @@ int main()
         last = run (count, folder);
         std::printf ("%6d tracks: load %.3f s (budget 1.0 at 100k), save %.3f s (1.5), queue %.4f s (0.1), remove %.4f s (0.3)\n",
                      count, last.load, last.save, last.queue, last.remove);
+
+        if (count == 10000)
+        {
+            // Appending children to the framework's tree is quadratic, so it runs at 10k only.
+            const auto ref = runReference (count, folder);
+            std::printf ("%6d tracks: framework parse %.3f s (ours x%.2f), framework tree build+write %.3f s (ours x%.2f)\n",
+                         count, ref.parse, last.load / ref.parse, ref.write, last.save / ref.write);
+        }
     }
 
     std::printf ("100k against budget: load x%.2f save x%.2f queue x%.2f remove x%.2f\n",
