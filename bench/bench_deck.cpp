@@ -29,17 +29,17 @@ double threadCpuSec()
 }
 
 /** Something music-like: a few detuned partials, a pulsing low end and some noise. */
-zuv::TrackAudioPtr makeMusic (unsigned seed)
+zuv::TrackAudioPtr makeMusic (unsigned seed, double rate = kRate)
 {
     auto track = std::make_shared<zuv::TrackAudio>();
-    track->sampleRate = kRate;
-    const int frames = (int) (kTrackSec * kRate);
+    track->sampleRate = rate;
+    const int frames = (int) (kTrackSec * rate);
     track->buffer.setSize (2, frames);
     std::mt19937 random (seed);
     std::uniform_real_distribution<float> noise (-0.05f, 0.05f);
     for (int i = 0; i < frames; ++i)
     {
-        const double t = i / kRate;
+        const double t = i / rate;
         const double kick = std::exp (-12.0 * std::fmod (t, 0.5)) * std::sin (2 * M_PI * 55.0 * t);
         const double pad = 0.2 * std::sin (2 * M_PI * 220.0 * t) + 0.15 * std::sin (2 * M_PI * 277.2 * t)
                            + 0.1 * std::sin (2 * M_PI * 329.6 * t);
@@ -191,6 +191,16 @@ int main()
             worstVsSoundTouch = std::max (worstVsSoundTouch, ourCost / stCost);
             worstVsRubberBand = std::max (worstVsRubberBand, ourCost / rbCost);
         }
+
+    // Not part of the summary: tracks at 44.1 kHz on a 48 kHz device, where every grain read
+    // also resamples.
+    const auto a44 = makeMusic (1, 44100.0), b44 = makeMusic (2, 44100.0);
+    for (double ratio : ratios)
+    {
+        const auto locked = renderDecks (a44, b44, 512, true, ratio);
+        std::printf ("ratio %.2f block 512, 44.1 kHz tracks: keylock deck A %7.1fx  deck B %7.1fx real time\n", ratio,
+                     locked.realtime[0], locked.realtime[1]);
+    }
 
     std::printf ("deck: keylock_realtime=%.1f vs_soundtouch=%.3f vs_rubberband=%.3f\n", worstKeylock, worstVsSoundTouch,
                  worstVsRubberBand);

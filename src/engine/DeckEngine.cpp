@@ -1,13 +1,16 @@
 #include "engine/DeckEngine.h"
 
+#include "engine/CrossSums.h"
+
 #include <algorithm>
 #include <cmath>
 
-#if defined(__GNUC__) && defined(__x86_64__)
-    #define QUIBE_DECK_AVX2 1
-    #include <immintrin.h>
+#if defined(__SSE2__)
+    #define QUIBE_DECK_SSE 1
+    #include <emmintrin.h>
+    #include <xmmintrin.h>
 #else
-    #define QUIBE_DECK_AVX2 0
+    #define QUIBE_DECK_SSE 0
 #endif
 
 namespace zuv
@@ -35,6 +38,19 @@ inline float cubic (float ym1, float y0, float y1, float y2, float f) noexcept
     const float a = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
     return ((a * f + b) * f + c) * f + y0;
 }
+
+#if QUIBE_DECK_SSE
+/** cubic() for four frames at once, operation for operation. */
+inline __m128 cubic4 (__m128 ym1, __m128 y0, __m128 y1, __m128 y2, __m128 f) noexcept
+{
+    const __m128 half = _mm_set1_ps (0.5f);
+    const __m128 c = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
+    const __m128 b = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (ym1, _mm_mul_ps (_mm_set1_ps (2.5f), y0)), _mm_mul_ps (_mm_set1_ps (2.0f), y1)),
+                                 _mm_mul_ps (half, y2));
+    const __m128 a = _mm_add_ps (_mm_mul_ps (half, _mm_sub_ps (y2, ym1)), _mm_mul_ps (_mm_set1_ps (1.5f), _mm_sub_ps (y0, y1)));
+    return _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (a, f), b), f), c), f), y0);
+}
+#endif
 
 /** Smallest j in 0 .. count with start + j * step >= limit (count when none); step > 0. */
 int firstReaching (double start, double step, int count, double limit) noexcept
@@ -85,6 +101,38 @@ void plainRun (const float* inL, const float* inR, int n, double start, double s
         j = std::max (from, end);
     }
 
+#if QUIBE_DECK_SSE
+    // Four frames at a time: each frame's four points are one load, transposed so that the
+    // cubic runs across the four frames with the same single-precision steps as cubic().
+    for (; j + 4 <= to; j += 4)
+    {
+        int index[4];
+        alignas (16) float fractions[4];
+        for (int u = 0; u < 4; ++u)
+        {
+            const double t = start + (double) (j + u) * step;
+            index[u] = (int) t;
+            fractions[u] = (float) (t - (double) index[u]);
+        }
+        const __m128 f = _mm_load_ps (fractions);
+        auto channel = [&] (const float* in)
+        {
+            __m128 ym1 = _mm_loadu_ps (in + index[0] - 1), y0 = _mm_loadu_ps (in + index[1] - 1);
+            __m128 y1 = _mm_loadu_ps (in + index[2] - 1), y2 = _mm_loadu_ps (in + index[3] - 1);
+            _MM_TRANSPOSE4_PS (ym1, y0, y1, y2);
+            return cubic4 (ym1, y0, y1, y2, f);
+        };
+        const __m128 vl = channel (inL), vr = channel (inR);
+        if constexpr (mono)
+            _mm_storeu_ps (outA + j, _mm_add_ps (vl, vr));
+        else
+        {
+            _mm_storeu_ps (outA + j, vl);
+            _mm_storeu_ps (outB + j, vr);
+        }
+    }
+#endif
+
     for (; j < to; ++j)
     {
         const double t = start + (double) j * step;
@@ -102,92 +150,6 @@ void plainRun (const float* inL, const float* inR, int n, double start, double s
     }
 }
 
-/* Cross sums out[m] = sum over j < length of a[first + m * stride + j] * b[j], m < count.
-   Every sum is formed in the same order on every machine: four partial sums by j modulo 4 over
-   the whole groups of four, combined as (s0 + s1) + (s2 + s3), then the remaining j in order.
-   The inputs are floats widened to double, so each product is exact and a fused multiply-add
-   rounds exactly like a multiply followed by an add. */
-inline double finishSum (double s0, double s1, double s2, double s3, const double* x, const double* b, int body,
-                         int length) noexcept
-{
-    double sum = (s0 + s1) + (s2 + s3);
-    for (int j = body; j < length; ++j)
-        sum += x[j] * b[j];
-    return sum;
-}
-
-void crossSumsPortable (const double* a, const double* b, int length, int first, int stride, int count, double* out) noexcept
-{
-    const int body = length & ~3;
-    for (int m = 0; m < count; ++m)
-    {
-        const double* x = a + first + m * stride;
-        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-        for (int j = 0; j < body; j += 4)
-        {
-            s0 += x[j] * b[j];
-            s1 += x[j + 1] * b[j + 1];
-            s2 += x[j + 2] * b[j + 2];
-            s3 += x[j + 3] * b[j + 3];
-        }
-        out[m] = finishSum (s0, s1, s2, s3, x, b, body, length);
-    }
-}
-
-#if QUIBE_DECK_AVX2
-__attribute__ ((target ("avx2,fma"))) inline double finishLanes (__m256d acc, const double* x, const double* b, int body,
-                                                                 int length) noexcept
-{
-    alignas (32) double lanes[4];
-    _mm256_store_pd (lanes, acc);
-    return finishSum (lanes[0], lanes[1], lanes[2], lanes[3], x, b, body, length);
-}
-
-/** The same sums, eight offsets at a time so eight independent chains share each load of b. */
-__attribute__ ((target ("avx2,fma"))) void crossSumsAvx2 (const double* a, const double* b, int length, int first,
-                                                          int stride, int count, double* out) noexcept
-{
-    const int body = length & ~3;
-    int m = 0;
-    for (; m + 8 <= count; m += 8)
-    {
-        const double* x = a + first + m * stride;
-        __m256d acc[8];
-        for (auto& v : acc)
-            v = _mm256_setzero_pd();
-
-        for (int j = 0; j < body; j += 4)
-        {
-            const __m256d r = _mm256_loadu_pd (b + j);
-            for (int k = 0; k < 8; ++k)
-                acc[k] = _mm256_fmadd_pd (_mm256_loadu_pd (x + k * stride + j), r, acc[k]);
-        }
-
-        for (int k = 0; k < 8; ++k)
-            out[m + k] = finishLanes (acc[k], x + k * stride, b, body, length);
-    }
-
-    for (; m < count; ++m)
-    {
-        const double* x = a + first + m * stride;
-        __m256d acc = _mm256_setzero_pd();
-        for (int j = 0; j < body; j += 4)
-            acc = _mm256_fmadd_pd (_mm256_loadu_pd (x + j), _mm256_loadu_pd (b + j), acc);
-        out[m] = finishLanes (acc, x, b, body, length);
-    }
-}
-
-bool cpuHasAvx2() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-}
-#else
-bool cpuHasAvx2() noexcept
-{
-    return false;
-}
-#endif
 } // namespace
 
 DeckEngine::DeckEngine()
@@ -207,7 +169,7 @@ DeckEngine::~DeckEngine()
     candidatesWide = {};
     referenceWide = {};
     candidateEnergy = {};
-    crossSums = {};
+    crossScores = {};
     grainL = {};
     grainR = {};
     tailL = {};
@@ -242,10 +204,10 @@ void DeckEngine::prepare (double sampleRate, int)
     candidatesWide.assign (candidateCount, 0.0);
     referenceWide.assign ((size_t) corrLength, 0.0);
     candidateEnergy.assign (candidateCount + 1, 0.0);
-    crossSums.assign ((size_t) std::max (2 * searchRange / 4 + 1, 7), 0.0);
+    crossScores.assign ((size_t) std::max (2 * searchRange / 4 + 1, 7), 0.0);
     grainL.assign ((size_t) grainSize, 0.0f);
     grainR.assign ((size_t) grainSize, 0.0f);
-    wideSums = cpuHasAvx2();
+    wideSums = crossSumsWideAvailable();
     tailL.assign ((size_t) kDeclickSamples, 0.0f);
     tailR.assign ((size_t) kDeclickSamples, 0.0f);
     declickFromTail = false;
@@ -882,16 +844,7 @@ int DeckEngine::bestOffset() noexcept
     const double* a = candidatesWide.data();
     const double* b = referenceWide.data();
     auto sums = [&] (int first, int stride, int count, double* out)
-    {
-#if QUIBE_DECK_AVX2
-        if (wideSums)
-        {
-            crossSumsAvx2 (a, b, corrLength, first, stride, count, out);
-            return;
-        }
-#endif
-        crossSumsPortable (a, b, corrLength, first, stride, count, out);
-    };
+    { zuv::crossSums (a, b, corrLength, first, stride, count, out, wideSums); };
     auto score = [&] (int k, double cross)
     {
         const double energy = std::max (0.0, candidateEnergy[(size_t) (k + corrLength)] - candidateEnergy[(size_t) k]);
@@ -907,10 +860,10 @@ int DeckEngine::bestOffset() noexcept
     int offset = searchRange;
 
     const int coarse = last / 4 + 1;
-    sums (0, 4, coarse, crossSums.data());
+    sums (0, 4, coarse, crossScores.data());
     for (int m = 0; m < coarse; ++m)
     {
-        const double s = score (4 * m, crossSums[(size_t) m]);
+        const double s = score (4 * m, crossScores[(size_t) m]);
         if (s > best)
         {
             best = s;
@@ -919,10 +872,10 @@ int DeckEngine::bestOffset() noexcept
     }
 
     const int fineFrom = std::max (offset - 3, 0), fineTo = std::min (offset + 3, last);
-    sums (fineFrom, 1, fineTo - fineFrom + 1, crossSums.data());
+    sums (fineFrom, 1, fineTo - fineFrom + 1, crossScores.data());
     for (int k = fineFrom; k <= fineTo; ++k)
     {
-        const double s = score (k, crossSums[(size_t) (k - fineFrom)]);
+        const double s = score (k, crossScores[(size_t) (k - fineFrom)]);
         if (s > best)
         {
             best = s;

@@ -182,9 +182,9 @@ private:
     std::vector<float> window, accumL, accumR, outL, outR, candidates, reference;
     // Double copies of the search signals and the running energy of the candidates, so the
     // offset search is plain dot products; the coarse scores; one grain as read.
-    std::vector<double> candidatesWide, referenceWide, candidateEnergy, crossSums;
+    std::vector<double> candidatesWide, referenceWide, candidateEnergy, crossScores;
     std::vector<float> grainL, grainR;
-    bool wideSums = false; ///< the processor has the vector unit the cross sums are written for
+    bool wideSums = false; ///< this CPU runs the AVX2 cross sums
     int32_t outIndex = 0;
     double blockSpeed = 1.0;
     // With keylock audible, a fade-out continues what was heard: the rest of the finished hop

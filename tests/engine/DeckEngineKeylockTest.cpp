@@ -48,11 +48,24 @@ TrackAudioPtr makeChord (int frames, double rate)
 
 TEST (DeckKeylock, AtSpeedOneEqualsPlainPlayback)
 {
-    for (double trackRate : { 48000.0, 44100.0 })
+    // Track rates equal to and unlike the output's; the loop makes grains cross its seam.
+    const struct
+    {
+        double trackRate;
+        double loopBeats;
+    } cases[] = { { 48000.0, 0.0 }, { 44100.0, 0.0 }, { 48000.0, 1.7 }, { 44100.0, 0.3 } };
+
+    for (const auto& c : cases)
     {
         DeckRig plain { 48000.0 }, locked { 48000.0 };
-        plain.load (makeChord (10 * (int) trackRate, trackRate), 1.0);
-        locked.load (makeChord (10 * (int) trackRate, trackRate), 1.0);
+        for (auto* rig : { &plain, &locked })
+        {
+            rig->engine.setGrid (120.0, 0.0);
+            rig->load (makeChord (10 * (int) c.trackRate, c.trackRate), 1.0);
+            rig->control.quantize = false;
+            if (c.loopBeats > 0.0)
+                rig->engine.post (Cmd::BeatLoop, c.loopBeats);
+        }
         locked.control.keylock = true;
         locked.block (0); // switched while stopped: no crossfade to compare against
         plain.engine.post (Cmd::Play);
@@ -65,7 +78,7 @@ TEST (DeckKeylock, AtSpeedOneEqualsPlainPlayback)
         float worst = 0.0f;
         for (size_t i = 0; i < a.size(); ++i)
             worst = std::max (worst, std::abs (a[i] - b[i]));
-        SCOPED_TRACE (trackRate);
+        SCOPED_TRACE (testing::Message() << c.trackRate << " Hz track, loop " << c.loopBeats);
         EXPECT_LT (worst, 1e-4f);
         EXPECT_NEAR (locked.engine.positionSec.load(), plain.engine.positionSec.load(), 1e-9);
     }

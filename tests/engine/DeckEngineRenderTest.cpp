@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 namespace zuv::test
 {
 namespace
@@ -292,9 +295,29 @@ TEST_F (DeckSync, SmallPhaseErrorIsCorrectedSoftlyAndConverges)
     EXPECT_NEAR (rig.engine.speed.load(), 1.05 * 1.01, 1e-9);
     EXPECT_NEAR (rig.engine.positionSec.load() - before, 1.05 * 1.01 * 512.0 / 48000.0, 1e-9) << "no jump";
 
-    // One percent at most: from 0.05 beat it takes about 4.5 s to get within 0.001 beat.
-    run (469); // 5 s
-    EXPECT_LT (std::abs (phaseError()), 0.001);
+    // At most one percent faster until the error is below 0.02 beat (about 1.4 s at 2.1 beats
+    // per second), then half the error as speed: about 2.9 s more down to 0.001 beat.
+    const double blockSec = 512.0 / 48000.0;
+    int blocks = 1;
+    while (std::abs (phaseError()) >= 0.001 && blocks < 1000)
+    {
+        const double from = rig.engine.positionSec.load();
+        run (1);
+        ++blocks;
+        const double speedNow = (rig.engine.positionSec.load() - from) / blockSec;
+        ASSERT_GE (speedNow, 1.05 * 0.99 - 1e-9) << "block " << blocks;
+        ASSERT_LE (speedNow, 1.05 * 1.01 + 1e-9) << "block " << blocks;
+    }
+    const double seconds = blocks * blockSec;
+    std::printf ("sync following: 0.05 beat behind a 126 bpm source (120 bpm grid) is within 0.001 beat after %.2f s, "
+                 "without a jump\n",
+                 seconds);
+    RecordProperty ("convergence_seconds", std::to_string (seconds));
+    EXPECT_GT (seconds, 3.5);
+    EXPECT_LT (seconds, 5.0);
+
+    run (200);
+    EXPECT_LT (std::abs (phaseError()), 0.001) << "stays in phase";
 }
 
 TEST_F (DeckSync, LargePhaseErrorJumpsInTheFirstBlock)

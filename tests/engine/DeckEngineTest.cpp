@@ -238,6 +238,26 @@ TEST_F (DeckCommands, LoopInThenLoopOutCloseByGivesOneBeat)
     }
 }
 
+TEST_F (DeckCommands, LoopInSnapsToTheNearestBeatOnlyWhileQuantized)
+{
+    const struct
+    {
+        bool quantize;
+        double atBeats, expectBeats;
+    } cases[] = { { true, 1.6, 2.0 }, { true, 1.4, 1.0 }, { false, 1.6, 1.6 } };
+
+    for (const auto& c : cases)
+    {
+        rig.control.quantize = c.quantize;
+        placeAt (beatsToSec (c.atBeats));
+        rig.engine.post (Cmd::LoopIn);
+        rig.block (0);
+        SCOPED_TRACE (c.atBeats);
+        EXPECT_NEAR (rig.engine.loopInSec.load(), beatsToSec (c.expectBeats), 1e-9);
+        EXPECT_NEAR (positionBeats(), c.atBeats, 1e-9) << "the position does not move";
+    }
+}
+
 TEST_F (DeckCommands, LoopInSnapsAndLoopOutJumpsBackWhenPastIt)
 {
     placeAt (beatsToSec (1.6));
@@ -607,6 +627,8 @@ TEST (DeckEngineRealTime, ProcessNeverAllocatesOrFrees)
     rig.control.tempoRatio = 0.92;
     step ({ { Cmd::Seek, 2.0 }, { Cmd::CueDown } }, 40, 512);
     step ({ { Cmd::CueUp }, { Cmd::PlayPause } }, 40, 480);
+    step ({ { Cmd::Pause } }, 2, 480);
+    step ({ { Cmd::Play } }, 10, 480);
     rig.control.tempoRatio = 1.08;
     rig.control.sync = true;
     step ({ { Cmd::Resync }, { Cmd::SetCue, 1.0 } }, 1, 512);
