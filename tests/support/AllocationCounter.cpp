@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers bring their own malloc; replacing it as well breaks their start-up.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
  #define QUIBE_COUNT_MALLOC 0
 #elif defined(__has_feature)
- #if __has_feature(address_sanitizer)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
   #define QUIBE_COUNT_MALLOC 0
  #endif
 #endif
