@@ -127,7 +127,7 @@ public:
         /** Drops the waiting paths of the given kinds that lie under folder and under none of
             keepFolders. Returns the path of a running scan of such a folder, or empty.
             [message thread] */
-        juce::String removeUnder (const juce::String& folder, const juce::StringArray& keepFolders,
+        juce::String removeUnder (const juce::String& folder, const juce::StringArray& keepFolders = {},
                                   std::initializer_list<Kind> kinds = { Scan, ReadTags, Analyse });
 
         struct State

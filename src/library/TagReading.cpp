@@ -302,7 +302,10 @@ void readMp3Tags (juce::InputStream& stream, TrackTags& tags)
     uint8_t header[10] {};
     if (stream.read (header, 10) == 10 && std::memcmp (header, "ID3", 3) == 0)
     {
-        const auto size = std::min (synchsafe (header + 6), kMaxId3Bytes);
+        // Never more than the stream still holds, so a damaged size allocates nothing large.
+        auto size = std::min (synchsafe (header + 6), kMaxId3Bytes);
+        if (const auto left = stream.getNumBytesRemaining(); left >= 0)
+            size = std::min (size, (uint64_t) left);
         juce::MemoryBlock block (header, 10);
         block.setSize (10 + (size_t) size, false);
         const auto got = stream.read (static_cast<char*> (block.getData()) + 10, (int) size);
