@@ -4,6 +4,9 @@
 #include "library/LibraryFixtures.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
 
 namespace
 {
@@ -208,4 +211,37 @@ TEST_F (CollectionWorker, RemovedFolderInsideAnotherKeepsTheSharedWork)
     EXPECT_EQ (recorder.calls(), expected);
     EXPECT_NE (c->find (a.getFullPathName()), nullptr);
     EXPECT_NE (c->find (found.getFullPathName()), nullptr) << "still under a music folder";
+}
+
+TEST (CollectionWorkerBuiltIn, RealFilesGetTagsDurationAndAnAnalysis)
+{
+    zuv::test::LibraryFolder dir;
+    const auto music = dir.root().getChildFile ("Music");
+    const auto wav = music.getChildFile ("Some Artist - Some Title.WAV");
+    music.createDirectory();
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (wav.createOutputStream().release(), 22050.0, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> buffer (2, 22050 * 3);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.setSample (ch, i, (i % 11025) < 600 ? 0.8f * std::sin ((float) i * 0.3f) : 0.0f);
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+    dir.makeFile ("Music/cover.jpg");
+
+    auto c = std::make_unique<Collection> (dir.collectionFile());
+    c->addMusicFolder (music);
+    ASSERT_TRUE (zuv::test::settle (*c, 60000));
+
+    ASSERT_EQ (c->tracks.size(), 1u);
+    const auto& t = c->tracks[0];
+    EXPECT_EQ (t.path, wav.getFullPathName());
+    EXPECT_EQ (t.artist, "Some Artist");
+    EXPECT_EQ (t.title, "Some Title");
+    EXPECT_NEAR (t.duration, 3.0, 1e-6);
+    EXPECT_TRUE (t.analyzed);
+    EXPECT_EQ (c->getStatusText(), "");
 }
