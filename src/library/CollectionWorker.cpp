@@ -1,7 +1,7 @@
 #include "library/Collection.h"
 
-#include "library/FolderScan.h"
 #include "engine/TrackDecoding.h"
+#include "library/FolderScan.h"
 
 #include <juce_events/juce_events.h>
 
@@ -11,18 +11,18 @@ namespace
 {
 Collection::Jobs withBuiltInJobs (Collection::Jobs jobs)
 {
-    if (! jobs.scan)
+    if (!jobs.scan)
         jobs.scan = [] (const juce::File& folder) { return library::findAudioFiles (folder); };
 
-    if (! jobs.readTags)
+    if (!jobs.readTags)
         jobs.readTags = [] (const juce::File& f) { return readTags (f); };
 
-    if (! jobs.analyse)
+    if (!jobs.analyse)
         jobs.analyse = [] (const juce::File& f, const std::atomic<bool>& cancel)
         {
             auto track = loadTrack (f, &cancel);
             if (track == nullptr)
-                return analysis::Result {};
+                return analysis::Result{};
             return analysis::analyse (track->buffer, track->sampleRate, &cancel);
         };
 
@@ -31,7 +31,9 @@ Collection::Jobs withBuiltInJobs (Collection::Jobs jobs)
 } // namespace
 
 Collection::Worker::Worker (Collection& o, Jobs j)
-    : juce::Thread ("Quibe collection"), owner (o), jobs (withBuiltInJobs (std::move (j))), ownerRef (&o)
+    : juce::Thread ("Quibe collection")
+    , jobs (withBuiltInJobs (std::move (j)))
+    , ownerRef (&o)
 {
     startThread (juce::Thread::Priority::low);
 }
@@ -48,7 +50,7 @@ void Collection::Worker::add (Kind kind, const juce::String& path)
 {
     {
         const juce::ScopedLock lock (mutex);
-        if (! queued[(size_t) kind].insert (path).second)
+        if (!queued[(size_t) kind].insert (path).second)
             return;
         queues[(size_t) kind].push_back (path);
     }
@@ -81,7 +83,7 @@ juce::String Collection::Worker::removeUnder (const juce::String& folder, const 
 {
     const auto dropped = [&] (const juce::String& path)
     {
-        if (! isUnder (path, folder))
+        if (!isUnder (path, folder))
             return false;
         for (const auto& keep : keepFolders)
             if (isUnder (path, keep))
@@ -123,7 +125,7 @@ Collection::Worker::State Collection::Worker::getState() const
 
 void Collection::Worker::run()
 {
-    while (! threadShouldExit())
+    while (!threadShouldExit())
     {
         juce::String path;
         int kind = -1;
@@ -131,7 +133,7 @@ void Collection::Worker::run()
             const juce::ScopedLock lock (mutex);
             for (size_t k = 0; k < queues.size(); ++k)
             {
-                if (! queues[k].empty())
+                if (!queues[k].empty())
                 {
                     path = std::move (queues[k].front());
                     queues[k].pop_front();
@@ -157,31 +159,34 @@ void Collection::Worker::run()
         if (kind == Scan)
         {
             auto files = jobs.scan (target);
-            juce::MessageManager::callAsync ([weak, path, files = std::move (files)]
-            {
-                if (auto* c = weak.get())
-                    c->scanFinished (path, files);
-            });
+            juce::MessageManager::callAsync (
+                [weak, path, files = std::move (files)]
+                {
+                    if (auto* c = weak.get())
+                        c->scanFinished (path, files);
+                });
         }
         else if (kind == ReadTags)
         {
             auto tags = jobs.readTags (target);
-            juce::MessageManager::callAsync ([weak, path, tags = std::move (tags)]
-            {
-                if (auto* c = weak.get())
-                    c->tagsFinished (path, tags);
-            });
+            juce::MessageManager::callAsync (
+                [weak, path, tags = std::move (tags)]
+                {
+                    if (auto* c = weak.get())
+                        c->tagsFinished (path, tags);
+                });
         }
         else
         {
             auto result = jobs.analyse (target, cancel);
-            if (result.finished && ! cancel)
+            if (result.finished && !cancel)
             {
-                juce::MessageManager::callAsync ([weak, path, result = std::move (result)]
-                {
-                    if (auto* c = weak.get())
-                        c->setAnalysis (path, result);
-                });
+                juce::MessageManager::callAsync (
+                    [weak, path, result = std::move (result)]
+                    {
+                        if (auto* c = weak.get())
+                            c->setAnalysis (path, result);
+                    });
             }
         }
 

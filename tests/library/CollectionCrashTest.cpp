@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <fcntl.h>
-#include <cstdlib>
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <random>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -28,9 +28,9 @@ constexpr const char* kFileVariable = "QUIBE_CRASH_SAVER_FILE";
 zuv::Collection::Jobs noJobs()
 {
     zuv::Collection::Jobs jobs;
-    jobs.scan = [] (const juce::File&) { return juce::Array<juce::File> {}; };
-    jobs.readTags = [] (const juce::File&) { return zuv::TrackTags {}; };
-    jobs.analyse = [] (const juce::File&, const std::atomic<bool>&) { return zuv::analysis::Result {}; };
+    jobs.scan = [] (const juce::File&) { return juce::Array<juce::File>{}; };
+    jobs.readTags = [] (const juce::File&) { return zuv::TrackTags{}; };
+    jobs.analyse = [] (const juce::File&, const std::atomic<bool>&) { return zuv::analysis::Result{}; };
     return jobs;
 }
 
@@ -64,7 +64,7 @@ TEST (CollectionCrashChild, DISABLED_SavesInALoop)
         c.renamePlaylist (0, juce::String (g));
         c.setCuePoint (trackPath (0), g);
         c.setCuePoint (trackPath (kTracks - 1), g);
-        if (! c.saveNow())
+        if (!c.saveNow())
             std::_Exit (3);
         if (::write (kReadyFd, "s", 1) != 1)
             std::_Exit (4);
@@ -103,7 +103,7 @@ TEST (CollectionCrashSafety, KilledWhileSavingAlwaysReadsBackComplete)
 
     std::string exe = "/proc/self/exe", all = "--gtest_also_run_disabled_tests",
                 filter = "--gtest_filter=CollectionCrashChild.DISABLED_SavesInALoop";
-    char* argv[] = { exe.data(), all.data(), filter.data(), nullptr };
+    char* argv[] = {exe.data(), all.data(), filter.data(), nullptr};
 
     int last = 0, kills = 0, killedMidSave = 0;
     for (int round = 0; round < 30; ++round)
