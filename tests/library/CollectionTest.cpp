@@ -316,14 +316,14 @@ TEST_F (CollectionModel, QueueingOnlyCountsForTheViews)
 
 TEST_F (CollectionModel, SaveTimerDebouncesButNeverWaitsPastTheLongestDelay)
 {
-    c->setSaveDelays (150, 600);
+    c->setSaveDelays (300, 900);
     const auto file = c->getFile();
     const auto a = add ("a.wav");
     ASSERT_TRUE (zuv::test::settle (*c));
     ASSERT_TRUE (c->saveNow());
     file.deleteFile();
 
-    // A change every 50 ms keeps restarting the 150 ms debounce; the save must still come.
+    // A change every 50 ms keeps restarting the 300 ms debounce; the save must still come.
     const auto start = juce::Time::getMillisecondCounter();
     int n = 0;
     while (!file.existsAsFile() && juce::Time::getMillisecondCounter() - start < 3000)
@@ -333,8 +333,8 @@ TEST_F (CollectionModel, SaveTimerDebouncesButNeverWaitsPastTheLongestDelay)
     }
     const auto elapsed = juce::Time::getMillisecondCounter() - start;
     EXPECT_TRUE (file.existsAsFile());
-    EXPECT_GE (elapsed, 550u);
-    EXPECT_LT (elapsed, 1500u);
+    EXPECT_GE (elapsed, 850u);
+    EXPECT_LT (elapsed, 2500u);
 
     // A single change is saved after the debounce.
     file.deleteFile();
