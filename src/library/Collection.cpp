@@ -478,13 +478,7 @@ void Collection::rescanFolders()
 
 void Collection::queueAnalysis (const juce::StringArray& paths)
 {
-    juce::StringArray held;
-    held.ensureStorageAllocated (paths.size());
-    for (const auto& path : paths)
-        if (indexByPath.count (path) > 0)
-            held.add (path);
-
-    worker->addAll (Worker::Analyse, held);
+    worker->addAll (Worker::Analyse, paths, [this] (const juce::String& path) { return indexByPath.count (path) > 0; });
     changeCounter += paths.size();
 }
 

@@ -125,8 +125,10 @@ public:
 
         /** Queues path unless the kind's queue already holds it. [message thread] */
         void add (Kind kind, const juce::String& path);
-        /** add() for many paths under one lock. [message thread] */
-        void addAll (Kind kind, const juce::StringArray& paths);
+        /** add() for many paths under one lock; with accept, only the paths it accepts.
+            [message thread] */
+        void addAll (Kind kind, const juce::StringArray& paths,
+                     const std::function<bool (const juce::String&)>& accept = {});
 
         /** Drops the waiting paths of the given kinds that lie under folder and under none of
             keepFolders. Returns the path of a running scan of such a folder, or empty.

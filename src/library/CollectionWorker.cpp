@@ -5,6 +5,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
+
 namespace zuv
 {
 namespace
@@ -57,17 +59,22 @@ void Collection::Worker::add (Kind kind, const juce::String& path)
     notify();
 }
 
-void Collection::Worker::addAll (Kind kind, const juce::StringArray& paths)
+void Collection::Worker::addAll (Kind kind, const juce::StringArray& paths,
+                                 const std::function<bool (const juce::String&)>& accept)
 {
     bool any = false;
     {
         const juce::ScopedLock lock (mutex);
         auto& set = queued[(size_t) kind];
         auto& queue = queues[(size_t) kind];
-        set.reserve (set.size() + (size_t) paths.size());
+        // Grows geometrically: reserving exactly the next size on every small batch would
+        // rehash the whole set each time.
+        const auto needed = set.size() + (size_t) paths.size();
+        if ((float) needed > (float) set.bucket_count() * set.max_load_factor())
+            set.reserve (std::max (needed, 2 * set.size()));
         for (const auto& path : paths)
         {
-            if (set.insert (path).second)
+            if ((!accept || accept (path)) && set.insert (path).second)
             {
                 queue.push_back (path);
                 any = true;
