@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/KeyNames.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>

@@ -15,8 +15,8 @@ struct Svf
 
     Svf (float sampleRateHz, float cutoffHz) noexcept
     {
-        const auto g = std::tan (juce::MathConstants<float>::pi * std::min (0.45f * sampleRateHz, cutoffHz)
-                                 / sampleRateHz);
+        const auto g =
+            std::tan (juce::MathConstants<float>::pi * std::min (0.45f * sampleRateHz, cutoffHz) / sampleRateHz);
         a1 = 1.0f / (1.0f + g * (g + kDamping));
         a2 = g * a1;
         a3 = g * a2;
@@ -54,7 +54,11 @@ struct Svf
 /** Two equal stages in series. */
 struct Svf2
 {
-    Svf2 (float sampleRateHz, float cutoffHz) noexcept : first (sampleRateHz, cutoffHz), second (first) {}
+    Svf2 (float sampleRateHz, float cutoffHz) noexcept
+        : first (sampleRateHz, cutoffHz)
+        , second (first)
+    {
+    }
 
     inline float lowPass (float v) noexcept { return second.lowPass (first.lowPass (v)); }
     inline float highPass (float v) noexcept { return second.highPass (first.highPass (v)); }

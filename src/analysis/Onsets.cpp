@@ -1,6 +1,6 @@
 #include "analysis/Onsets.h"
 
-#include <juce_dsp/juce_dsp.h>
+#include "analysis/PairedFft.h"
 
 #include <cmath>
 
@@ -8,7 +8,7 @@ namespace zuv::analysis
 {
 int decimationFactor (double sampleRateHz) noexcept
 {
-    if (! std::isfinite (sampleRateHz) || sampleRateHz <= 0.0)
+    if (!std::isfinite (sampleRateHz) || sampleRateHz <= 0.0)
         return 1;
     // nearbyint follows the default rounding mode: nearest, ties to even.
     const double r = std::nearbyint (sampleRateHz / 11025.0);
@@ -76,36 +76,37 @@ Onsets onsetEnvelopes (const std::vector<float>& mono, const std::atomic<bool>* 
     for (int k = 0; k < kOnsetFrame; ++k)
         window[k] = 0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) k / (float) kOnsetFrame);
 
-    juce::dsp::FFT fft (9);
-    std::vector<float> buffer (2 * kOnsetFrame);
+    PairedFft fft (9);
     float prev[bins] = {};
+    float magnitude[2][bins];
 
     std::vector<float> rawFull (frames), rawLow (frames);
 
-    for (size_t i = 0; i < frames; ++i)
+    // Frames go through the transform in pairs; the flux is then taken frame by frame in order.
+    for (size_t i = 0; i < frames; i += 2)
     {
         if (i % 1024 == 0 && isCancelled (cancel))
             return {};
 
+        const bool pair = i + 1 < frames;
         const float* x = mono.data() + i * kOnsetHop;
-        for (int k = 0; k < kOnsetFrame; ++k)
-            buffer[(size_t) k] = x[k] * window[k];
-        std::fill (buffer.begin() + kOnsetFrame, buffer.end(), 0.0f);
-        fft.performRealOnlyForwardTransform (buffer.data(), true);
+        fft.magnitudes (x, pair ? x + kOnsetHop : nullptr, window, magnitude[0], pair ? magnitude[1] : nullptr);
 
-        float fullSum = 0.0f, lowSum = 0.0f;
-        for (int k = 1; k < bins; ++k)
+        for (size_t f = 0; f < (pair ? 2u : 1u); ++f)
         {
-            const float re = buffer[(size_t) (2 * k)], im = buffer[(size_t) (2 * k + 1)];
-            const float c = std::log (1.0f + 100.0f * std::sqrt (re * re + im * im));
-            const float d = std::max (0.0f, c - prev[k]);
-            fullSum += d;
-            if (k <= 9)
-                lowSum += d;
-            prev[k] = c;
+            float fullSum = 0.0f, lowSum = 0.0f;
+            for (int k = 1; k < bins; ++k)
+            {
+                const float c = std::log (1.0f + 100.0f * magnitude[f][k]);
+                const float d = std::max (0.0f, c - prev[k]);
+                fullSum += d;
+                if (k <= 9)
+                    lowSum += d;
+                prev[k] = c;
+            }
+            rawFull[i + f] = fullSum;
+            rawLow[i + f] = lowSum;
         }
-        rawFull[i] = fullSum;
-        rawLow[i] = lowSum;
     }
 
     onsets.full = detrend (rawFull);

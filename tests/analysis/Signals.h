@@ -100,19 +100,16 @@ inline void addTones (juce::AudioBuffer<float>& buffer, double sampleRate, const
         const double t = i / sampleRate;
         double v = 0.0;
         for (auto f : frequenciesHz)
-            v += std::sin (2.0 * juce::MathConstants<double>::pi * f * t)
-                 + 0.3 * std::sin (4.0 * juce::MathConstants<double>::pi * f * t);
-        const double edge = std::min ({ 1.0, (i - from) / (double) fade, (to - 1 - i) / (double) fade });
+            v += std::sin (2.0 * juce::MathConstants<double>::pi * f * t) +
+                 0.3 * std::sin (4.0 * juce::MathConstants<double>::pi * f * t);
+        const double edge = std::min ({1.0, (i - from) / (double) fade, (to - 1 - i) / (double) fade});
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             buffer.addSample (c, i, (float) (gain * edge * v / (double) frequenciesHz.size()));
     }
 }
 
 /** Frequency of a MIDI note. */
-inline double noteHz (int midiNote)
-{
-    return 440.0 * std::pow (2.0, (midiNote - 69) / 12.0);
-}
+inline double noteHz (int midiNote) { return 440.0 * std::pow (2.0, (midiNote - 69) / 12.0); }
 
 /** Beat error folded into [-period / 2, period / 2). */
 inline double phaseError (double detectedSec, double truthSec, double bpm)
@@ -124,5 +121,143 @@ inline double phaseError (double detectedSec, double truthSec, double bpm)
     if (d >= 0.5 * period)
         d -= period;
     return d;
+}
+/** Parts of an arranged track, by what plays. */
+enum class Part
+{
+    pre,   ///< pad only, before the first phrase
+    intro, ///< pad and hats
+    main,  ///< kick, pad and hats
+    pause, ///< the break: pad only
+    build, ///< pad and a noise swell that rises by about 30 dB
+    drop,  ///< kick, pad and hats
+    outro  ///< pad and hats
+};
+
+/** A track arranged from parts at a steady tempo, with the truth about its structure. */
+struct ArrangedTrack
+{
+    juce::AudioBuffer<float> buffer;
+    double sampleRate = 44100.0;
+    double bpm = 0.0;
+    double firstBeatSec = 0.0; ///< the first hit (a pickup hat before the first downbeat)
+    double downbeatSec = 0.0;  ///< the first downbeat
+    double phraseStartSec = 0.0;
+    double kickStartSec = -1.0, kickEndSec = -1.0;
+    std::vector<std::pair<double, int>> sections; ///< start in seconds and label, as the analysis labels them
+    double barSec() const { return 4.0 * 60.0 / bpm; }
+};
+
+/** Renders the plan bar by bar after pickupBeats beats of hats. A minor pad chord is struck on every
+    downbeat and decays through the bar, which marks the bars; the first part other than pre starts
+    the first phrase. Section labels follow the parts: pre and intro INTRO, main MAIN, pause BREAK,
+    build BUILD, drop DROP, outro OUTRO. */
+inline ArrangedTrack arrangedTrack (double sampleRate, double bpm, double firstBeatSec, int pickupBeats,
+                                    const std::vector<std::pair<Part, int>>& plan, float level = 1.0f)
+{
+    ArrangedTrack track;
+    track.sampleRate = sampleRate;
+    track.bpm = bpm;
+    track.firstBeatSec = firstBeatSec;
+    const double beat = 60.0 / bpm, bar = 4.0 * beat;
+    track.downbeatSec = firstBeatSec + pickupBeats * beat;
+
+    int totalBars = 0;
+    for (const auto& [part, bars] : plan)
+        totalBars += bars;
+    track.buffer = silence (sampleRate, track.downbeatSec + totalBars * bar + 0.3);
+    auto& buffer = track.buffer;
+
+    for (int b = 0; b < pickupBeats; ++b)
+        addHit (buffer, sampleRate, firstBeatSec + b * beat, Hit::hat, level);
+
+    const std::vector<double> chord{noteHz (57), noteHz (60), noteHz (64)};
+    std::minstd_rand noise (99u);
+    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
+
+    int barIndex = 0;
+    bool phraseFound = false;
+    int lastLabel = -1;
+    for (const auto& [part, bars] : plan)
+    {
+        const double partStart = track.downbeatSec + barIndex * bar;
+        if (part != Part::pre && !phraseFound)
+        {
+            track.phraseStartSec = partStart;
+            phraseFound = true;
+        }
+        const bool kick = part == Part::main || part == Part::drop;
+        if (kick && track.kickStartSec < 0.0)
+            track.kickStartSec = partStart;
+        if (kick)
+            track.kickEndSec = partStart + bars * bar;
+
+        const int label = part == Part::pre || part == Part::intro ? 0
+                          : part == Part::main                     ? 1
+                          : part == Part::pause                    ? 2
+                          : part == Part::build                    ? 3
+                          : part == Part::drop                     ? 4
+                                                                   : 5;
+        if (label != lastLabel)
+            track.sections.emplace_back (track.sections.empty() ? 0.0 : partStart, label);
+        lastLabel = label;
+
+        for (int k = 0; k < bars; ++k)
+        {
+            const double barStart = partStart + k * bar;
+            // The pad chord, struck on the downbeat and fading through the bar.
+            const int from = (int) std::lround (barStart * sampleRate);
+            const int to = std::min (buffer.getNumSamples(), (int) std::lround ((barStart + bar) * sampleRate));
+            for (int i = from; i < to; ++i)
+            {
+                const double t = i / sampleRate, u = t - barStart;
+                double v = 0.0;
+                for (auto f : chord)
+                    v += std::sin (2.0 * juce::MathConstants<double>::pi * f * t);
+                const double attack = std::min (1.0, u / 0.005);
+                const double fade = std::min (1.0, (bar - u) / 0.005);
+                const auto sample = (float) (level * 0.1 * v * attack * fade * std::exp (-u / (0.6 * bar)));
+                for (int c = 0; c < buffer.getNumChannels(); ++c)
+                    buffer.addSample (c, i, sample);
+            }
+
+            for (int q = 0; q < 4; ++q)
+            {
+                const double t = barStart + q * beat;
+                if (kick)
+                    addHit (buffer, sampleRate, t, Hit::kick, level);
+                if (part == Part::intro || kick || part == Part::outro)
+                {
+                    addHit (buffer, sampleRate, t + 0.5 * beat, Hit::hat, level);
+                    addHit (buffer, sampleRate, t, Hit::hat, 0.5f * level);
+                }
+            }
+
+            if (part == Part::build)
+            {
+                float previous = 0.0f;
+                for (int i = from; i < to; ++i)
+                {
+                    const double progress = ((k * bar) + (i / sampleRate - barStart)) / (bars * bar);
+                    const float n = uniform (noise);
+                    const auto sample =
+                        (float) (level * 0.5 * std::pow (10.0, -1.5 * (1.0 - progress))) * (n - previous);
+                    previous = n;
+                    for (int c = 0; c < buffer.getNumChannels(); ++c)
+                        buffer.addSample (c, i, sample);
+                }
+            }
+        }
+        barIndex += bars;
+    }
+    return track;
+}
+
+/** The arrangement the structure tests use: 2 bars of pad, then intro 8, main 16, break 8, build 8,
+    drop 16 and outro 8 bars. */
+inline std::vector<std::pair<Part, int>> standardPlan()
+{
+    return {{Part::pre, 2},   {Part::intro, 8}, {Part::main, 16}, {Part::pause, 8},
+            {Part::build, 8}, {Part::drop, 16}, {Part::outro, 8}};
 }
 } // namespace zuv::test

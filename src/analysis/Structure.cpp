@@ -1,0 +1,395 @@
+#include "analysis/Structure.h"
+
+#include "analysis/Filters.h"
+#include "analysis/Stats.h"
+
+#include <cmath>
+
+namespace zuv::analysis
+{
+namespace
+{
+enum Label : int32_t
+{
+    intro = 0,
+    main = 1,
+    pause = 2, // a break
+    build = 3,
+    drop = 4,
+    outro = 5
+};
+
+/** Picks the slot with the largest summed score when it beats every other slot by half again;
+    otherwise gives fallback. */
+int strongestSlot (const std::vector<double>& sums, int fallback)
+{
+    size_t best = 0;
+    for (size_t q = 1; q < sums.size(); ++q)
+        if (sums[q] > sums[best])
+            best = q;
+    double second = 0.0;
+    for (size_t q = 0; q < sums.size(); ++q)
+        if (q != best)
+            second = std::max (second, sums[q]);
+    const double ratio = second > 0.0 ? sums[best] / second : (sums[best] > 0.0 ? 10.0 : 0.0);
+    return ratio >= 1.5 ? (int) best : fallback;
+}
+
+/** Natural log of each row's energies over a floor of 0.001 of the band's largest. */
+std::vector<FeatureRow> logFeatures (const std::vector<FeatureRow>& energies)
+{
+    FeatureRow largest{1e-12, 1e-12, 1e-12};
+    for (const auto& row : energies)
+        for (size_t j = 0; j < 3; ++j)
+            largest[j] = std::max (largest[j], row[j]);
+    std::vector<FeatureRow> features (energies.size());
+    for (size_t i = 0; i < energies.size(); ++i)
+        for (size_t j = 0; j < 3; ++j)
+            features[i][j] = std::log (energies[i][j] + 0.001 * largest[j]);
+    return features;
+}
+} // namespace
+
+std::vector<double> changeOutliers (const std::vector<FeatureRow>& features, size_t skip)
+{
+    const size_t m = features.size();
+    std::vector<double> scores (m, 0.0);
+    if (m == 0)
+        return scores;
+
+    std::vector<double> change (m, 0.0);
+    for (size_t i = 1; i < m; ++i)
+        change[i] = std::abs (features[i][0] - features[i - 1][0]) + std::abs (features[i][1] - features[i - 1][1]) +
+                    std::abs (features[i][2] - features[i - 1][2]);
+
+    auto upperMedian = [m] (std::vector<double> values)
+    {
+        std::nth_element (values.begin(), values.begin() + (ptrdiff_t) (m / 2), values.end());
+        return values[m / 2];
+    };
+    const double median = upperMedian (change);
+    std::vector<double> deviation (m);
+    for (size_t i = 0; i < m; ++i)
+        deviation[i] = std::abs (change[i] - median);
+    const double mad = std::max (1e-6, upperMedian (deviation));
+
+    // Written as i + 2 < m so a list of fewer than two rows scores nothing instead of wrapping.
+    for (size_t i = skip; i + 2 < m; ++i)
+        scores[i] = std::max (0.0, (change[i] - median) / mad - 2.0);
+    return scores;
+}
+
+std::pair<int, int> kickRun (const std::vector<bool>& kickBars)
+{
+    const int bars = (int) kickBars.size();
+    int firstStart = -1, lastEnd = -1;
+    int runStart = -1, gap = 0;
+    auto close = [&] (int end)
+    {
+        if (end - runStart >= 4)
+        {
+            if (firstStart < 0)
+                firstStart = runStart;
+            lastEnd = end;
+        }
+        runStart = -1;
+        gap = 0;
+    };
+
+    for (int k = 0; k < bars; ++k)
+    {
+        if (kickBars[(size_t) k])
+        {
+            if (runStart < 0)
+                runStart = k;
+            gap = 0;
+        }
+        else if (runStart >= 0)
+        {
+            if (gap == 0)
+                gap = 1; // a single bar without kick is bridged
+            else
+                close (k - 1);
+        }
+    }
+    if (runStart >= 0)
+        close (bars - gap);
+
+    if (firstStart < 0)
+        return {-1, -1};
+    return {firstStart, lastEnd};
+}
+
+Structure detectStructure (const std::vector<float>& mono, double rateHz, double bpm, double firstBeat)
+{
+    Structure s;
+    s.firstBeat = firstBeat;
+    if (mono.empty() || !std::isfinite (rateHz) || rateHz <= 0.0 || !std::isfinite (bpm) || bpm <= 0.0 ||
+        !std::isfinite (firstBeat))
+        return s;
+
+    const size_t n = mono.size();
+    const double period = 60.0 / bpm;
+    const int32_t beats = truncToInt (std::floor (((double) n / rateHz - firstBeat) / period), 0);
+    if (beats < 16)
+        return s;
+    const auto B = (size_t) beats;
+
+    // One pass: band energies and the presence energy per beat, and the kick envelope per millisecond.
+    const auto fs = (float) rateHz;
+    Svf2 low (fs, 150.0f), high (fs, 3000.0f), presenceHigh (fs, 200.0f), presenceLow (fs, 3000.0f);
+    const float release = std::exp (-1.0f / (0.01f * fs));
+    std::vector<FeatureRow> energy (B, FeatureRow{0.0, 0.0, 0.0});
+    std::vector<double> presence (B, 0.0);
+    std::vector<float> kickEnvelope;
+    kickEnvelope.reserve ((size_t) ((double) n * 1000.0 / rateHz) + 2);
+
+    float e = 0.0f;
+    double t = 0.0;
+    const double msStep = rateHz / 1000.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float x = mono[i];
+        const float lo = low.lowPass (x);
+        e = std::max (e * release, std::abs (lo));
+        if ((double) i >= t)
+        {
+            kickEnvelope.push_back (e);
+            t += msStep;
+        }
+        const float hi = high.highPass (x);
+        const float mid = x - lo - hi;
+        const float pr = presenceLow.lowPass (presenceHigh.highPass (x));
+
+        const double b = std::floor (((double) i / rateHz - firstBeat) / period);
+        if (b >= 0.0 && b < (double) B)
+        {
+            const auto k = (size_t) b;
+            energy[k][0] += (double) lo * (double) lo;
+            energy[k][1] += (double) mid * (double) mid;
+            energy[k][2] += (double) hi * (double) hi;
+            presence[k] += (double) pr * (double) pr;
+        }
+    }
+
+    // First audible beat.
+    std::vector<double> total (B);
+    for (size_t b = 0; b < B; ++b)
+        total[b] = energy[b][0] + energy[b][1] + energy[b][2];
+    const double threshold = 0.05 * percentile (total, 0.5);
+    size_t f = B - 1;
+    for (size_t b = 0; b + 1 < B; ++b)
+        if (total[b] >= threshold)
+        {
+            f = b;
+            break;
+        }
+
+    // Downbeat: the beat slot in the bar where the sound changes most.
+    const auto beatScores = changeOutliers (logFeatures (energy), f + 2);
+    std::vector<double> slots (4, 0.0);
+    for (size_t b = 0; b < B; ++b)
+        slots[b % 4] += beatScores[b];
+    const auto phase = (size_t) strongestSlot (slots, (int) (f % 4));
+    const double downbeat = firstBeat + (double) phase * period;
+    s.firstBeat = downbeat;
+
+    const size_t N = B - phase;
+    const size_t K = N / 4;
+    const double bar = 4.0 * period;
+    std::vector<FeatureRow> barEnergy (K, FeatureRow{0.0, 0.0, 0.0});
+    for (size_t k = 0; k < K; ++k)
+        for (size_t q = 0; q < 4; ++q)
+            for (size_t j = 0; j < 3; ++j)
+                barEnergy[k][j] += energy[phase + 4 * k + q][j];
+
+    // Phrase start: the bar slot in eight where the sound changes most.
+    if (N >= 64)
+    {
+        const size_t firstBar = (f + 3 >= phase) ? (f + 3 - phase) / 4 : 0;
+        const auto barScores = changeOutliers (logFeatures (barEnergy), firstBar + 2);
+        std::vector<double> barSlots (8, 0.0);
+        for (size_t k = 0; k < K; ++k)
+            barSlots[k % 8] += barScores[k];
+        const int phraseBar = strongestSlot (barSlots, (int) (firstBar % 8));
+        s.phraseStart = downbeat + phraseBar * bar;
+    }
+
+    // Kick beats on the tempo stage's grid.
+    auto envelopeAt = [&kickEnvelope] (double sec) -> float
+    {
+        const int64_t index = truncOr (sec * 1000.0, -1);
+        return index < 0 || index >= (int64_t) kickEnvelope.size() ? 0.0f : kickEnvelope[(size_t) index];
+    };
+    std::vector<double> peak (B, 0.0), pre (B, 1e9);
+    for (size_t d = 0; d < B; ++d)
+    {
+        const double td = firstBeat + (double) d * period;
+        for (double u = td - 0.005; u < td + 0.07; u += 0.001)
+            peak[d] = std::max (peak[d], (double) envelopeAt (u));
+        for (double u = td - 0.07; u < td - 0.005; u += 0.001)
+            pre[d] = std::min (pre[d], (double) envelopeAt (u));
+    }
+    const double p90 = percentile (peak, 0.9);
+    std::vector<bool> kickBeat (B);
+    for (size_t d = 0; d < B; ++d)
+        kickBeat[d] = peak[d] > 0.3 * p90 && peak[d] > 1.6 * pre[d];
+
+    s.kickBars.resize (K);
+    for (size_t k = 0; k < K; ++k)
+    {
+        int kicks = 0;
+        for (size_t q = 0; q < 4; ++q)
+            kicks += kickBeat[phase + 4 * k + q] ? 1 : 0;
+        s.kickBars[k] = kicks >= 3;
+    }
+    const auto [runStart, runEnd] = kickRun (s.kickBars);
+    if (runStart >= 0)
+    {
+        s.kickStart = downbeat + runStart * bar;
+        s.kickEnd = downbeat + runEnd * bar;
+    }
+
+    if (s.phraseStart >= 0.0)
+    {
+        const double offset = std::round ((s.phraseStart - downbeat) / bar);
+        if (N >= 64 && offset >= 0.0 && offset < 8.0)
+            s.sections = labelSections (s, (int) offset, bar,
+                                        [&] (int k)
+                                        {
+                                            double sum = 0.0;
+                                            for (size_t q = 0; q < 4; ++q)
+                                            {
+                                                const size_t b = phase + 4 * (size_t) k + q;
+                                                sum += presence[b] + energy[b][2];
+                                            }
+                                            return sum;
+                                        });
+    }
+    return s;
+}
+
+std::vector<Section> labelSections (const Structure& structure, int phraseOffset, double barSec,
+                                    const std::function<double (int)>& presence)
+{
+    struct Phrase
+    {
+        int32_t startBar = 0, endBar = 0;
+        bool kick = false;
+        double level = 0.0, rise = 0.0;
+        int32_t label = main;
+    };
+
+    const int K = (int) structure.kickBars.size();
+    std::vector<int> bounds;
+    if (phraseOffset > 0)
+        bounds.push_back (0);
+    for (int v = std::max (0, phraseOffset); v < K; v += 8)
+        bounds.push_back (v);
+    if (bounds.size() > 1 && K - bounds.back() <= 3)
+        bounds.pop_back(); // a closing phrase of fewer than four bars joins the one before
+    if (bounds.empty() || K <= 0)
+        return {};
+
+    std::vector<double> u ((size_t) K);
+    double maxU = 1e-12;
+    for (int k = 0; k < K; ++k)
+    {
+        u[(size_t) k] = presence (k);
+        maxU = std::max (maxU, u[(size_t) k]);
+    }
+    const double eps = 0.001 * maxU;
+
+    std::vector<Phrase> phrases;
+    for (size_t i = 0; i < bounds.size(); ++i)
+    {
+        Phrase p;
+        p.startBar = bounds[i];
+        p.endBar = i + 1 < bounds.size() ? bounds[i + 1] : K;
+        const int len = p.endBar - p.startBar;
+        int kicks = 0;
+        double sum = 0.0;
+        for (int k = p.startBar; k < p.endBar; ++k)
+        {
+            kicks += structure.kickBars[(size_t) k] ? 1 : 0;
+            sum += u[(size_t) k];
+        }
+        p.kick = 2 * kicks >= len;
+        p.level = 10.0 * std::log10 (sum / len + eps);
+        if (len >= 2)
+        {
+            const int e = std::min (len / 2, 2);
+            double head = u[(size_t) p.startBar], tail = u[(size_t) p.endBar - 1];
+            if (len >= 4)
+            {
+                head += u[(size_t) p.startBar + 1];
+                tail += u[(size_t) p.endBar - 2];
+            }
+            p.rise = 10.0 * std::log10 ((tail / e + eps) / (head / e + eps));
+        }
+        phrases.push_back (p);
+    }
+
+    const int count = (int) phrases.size();
+    int firstKick = -1, lastKick = -1;
+    std::vector<double> kickLevels;
+    for (int i = 0; i < count; ++i)
+        if (phrases[(size_t) i].kick)
+        {
+            if (firstKick < 0)
+                firstKick = i;
+            lastKick = i;
+            kickLevels.push_back (phrases[(size_t) i].level);
+        }
+
+    if (firstKick >= 0)
+    {
+        const double weak = percentile (kickLevels, 0.75) - 3.0;
+        for (int i = 0; i < count; ++i)
+        {
+            auto& p = phrases[(size_t) i];
+            if (p.kick)
+                p.label = main;
+            else if (i < firstKick)
+                p.label = intro;
+            else if (i > lastKick)
+                p.label = outro;
+            else
+                p.label = p.rise >= 4.0 ? build : pause;
+        }
+
+        // Quiet kick phrases at either end belong to the intro or the outro.
+        int a = firstKick;
+        while (a <= lastKick && phrases[(size_t) a].kick && phrases[(size_t) a].level < weak)
+            ++a;
+        for (int i = firstKick; i < a; ++i)
+            phrases[(size_t) i].label = intro;
+        int j = lastKick;
+        while (j >= 0 && phrases[(size_t) j].kick && phrases[(size_t) j].level < weak)
+            --j;
+        for (int i = j + 1; i <= lastKick; ++i)
+            phrases[(size_t) i].label = outro;
+
+        // The two kick phrases after a break or a build are its drop.
+        if (count >= 2)
+            for (int i = 0; i + 1 < count; ++i)
+            {
+                const auto label = phrases[(size_t) i].label;
+                if (label != pause && label != build)
+                    continue;
+                for (int k = i + 1; k <= i + 2 && k < count && phrases[(size_t) k].label == main; ++k)
+                    phrases[(size_t) k].label = drop;
+            }
+    }
+
+    std::vector<Section> sections;
+    for (const auto& p : phrases)
+    {
+        if (sections.empty())
+            sections.push_back ({0.0, p.label});
+        else if (p.label != sections.back().label)
+            sections.push_back ({structure.firstBeat + p.startBar * barSec, p.label});
+    }
+    return sections;
+}
+} // namespace zuv::analysis
