@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace brq
@@ -114,7 +115,23 @@ bool Session::start()
 
     m.stopFlag.store (false);
     running.store (true);
-    m.thread = std::thread ([this] { run(); });
+    try
+    {
+        m.thread = std::thread ([this] { run(); });
+    }
+    catch (const std::system_error& e)
+    {
+        // Out of threads: leave the network as if start had never got this far.
+        running.store (false);
+        const std::lock_guard<std::mutex> lock (m.mutex);
+        m.lastError = std::string ("thread: ") + e.what();
+        m.core.reset();
+        m.multicast.close();
+        m.unicast.close();
+        peerCount.store (0);
+        unreachableCount.store (0);
+        return false;
+    }
     return true;
 }
 

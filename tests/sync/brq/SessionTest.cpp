@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <cmath>
 #include <thread>
 
@@ -213,5 +214,48 @@ TEST (Session, TempoWhileStoppedKeepsTheBeatContinuousAndRestartsFromZero)
         EXPECT_GE (running.beatTime, startedAt);
         s.stop();
         EXPECT_EQ (s.captureTimeline().tempo, 140.0);
+    });
+}
+
+TEST (Session, RestartAnnouncesNewIdsAndStopSaysBye)
+{
+    BRQ_IN_PRIVATE_NETWORK (Loopback::withMulticast, [] {
+        UdpSocket listener;
+        std::string error;
+        ASSERT_TRUE (listener.openMulticast ("239.255.66.82", kTestPort, error)) << error;
+
+        // The next Announce heard, or the Bye of byeFrom when it is not 0.
+        auto next = [&] (uint64_t byeFrom) -> std::optional<Message> {
+            uint8_t buffer[1500];
+            for (int i = 0; i < 100; ++i)
+            {
+                if (UdpSocket::wait (listener, listener, 10) == nullptr)
+                    continue;
+                Endpoint from;
+                const auto got = listener.receive (buffer, sizeof buffer, from);
+                auto m = decode (buffer, (size_t) std::max (0L, got));
+                if (! m)
+                    continue;
+                if (byeFrom == 0 && std::holds_alternative<Announce> (m->body))
+                    return m;
+                if (byeFrom != 0 && m->sender == byeFrom && std::holds_alternative<Bye> (m->body))
+                    return m;
+            }
+            return std::nullopt;
+        };
+
+        Session s (configFor ("s", 120.0));
+        ASSERT_TRUE (s.start());
+        const auto first = next (0);
+        ASSERT_TRUE (first.has_value());
+        s.stop();
+        EXPECT_TRUE (next (first->sender).has_value()) << "stop sends a Bye from the node";
+
+        ASSERT_TRUE (s.start());
+        const auto second = next (0);
+        ASSERT_TRUE (second.has_value());
+        EXPECT_NE (second->sender, first->sender);
+        EXPECT_NE (std::get<Announce> (second->body).sessionId, std::get<Announce> (first->body).sessionId);
+        EXPECT_EQ (std::get<Announce> (second->body).port, s.localPort());
     });
 }
