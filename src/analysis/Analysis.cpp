@@ -1,7 +1,9 @@
 #include "analysis/Analysis.h"
 
+#include "analysis/Energy.h"
+#include "analysis/Gain.h"
+#include "analysis/Key.h"
 #include "analysis/Onsets.h"
-#include "analysis/Rating.h"
 #include "analysis/Structure.h"
 #include "analysis/Tempo.h"
 

@@ -11,31 +11,24 @@
 
 namespace zuv::loader
 {
+CancellableJob::CancellableJob (const juce::String& name, std::shared_ptr<std::atomic<bool>> flag)
+    : juce::ThreadPoolJob (name), cancel (std::move (flag))
+{
+    addListener (this);
+}
+
+CancellableJob::~CancellableJob()
+{
+    removeListener (this);
+}
+
+void CancellableJob::exitSignalSent()
+{
+    cancel->store (true);
+}
+
 namespace
 {
-/** A pool job with a cancel flag that the pool's exit signal also sets, so that emptying the
-    pool at shutdown stops decoding and analysis within one chunk or analysis step. */
-class CancellableJob : public juce::ThreadPoolJob, private juce::Thread::Listener
-{
-public:
-    CancellableJob (const juce::String& name, std::shared_ptr<std::atomic<bool>> flag)
-        : juce::ThreadPoolJob (name), cancel (std::move (flag))
-    {
-        addListener (this);
-    }
-
-    ~CancellableJob() override { removeListener (this); }
-
-protected:
-    bool cancelled() const noexcept { return cancel->load(); }
-
-    /** [pool thread] */
-    const std::shared_ptr<std::atomic<bool>> cancel;
-
-private:
-    void exitSignalSent() override { cancel->store (true); }
-};
-
 //==============================================================================
 class DeckLoadJob final : public CancellableJob
 {

@@ -19,6 +19,24 @@ class QuibeProcessor;
     a flag of their own that only that signal sets. */
 namespace zuv::loader
 {
+/** A pool job with a cancel flag that the pool's exit signal also sets, so that emptying the
+    pool at shutdown stops decoding and analysis within one chunk or analysis step. */
+class CancellableJob : public juce::ThreadPoolJob, private juce::Thread::Listener
+{
+public:
+    CancellableJob (const juce::String& name, std::shared_ptr<std::atomic<bool>> flag);
+    ~CancellableJob() override;
+
+protected:
+    bool cancelled() const noexcept { return cancel->load(); }
+
+    /** Read by the job on its pool thread; set by the message thread or the pool's exit signal. */
+    const std::shared_ptr<std::atomic<bool>> cancel;
+
+private:
+    void exitSignalSent() override;
+};
+
 /** Posts the load of file onto deck under generation g, with the collection's record of the
     file (or a fresh one) and the load's cancel flag. [message thread] */
 void postDeckLoad (QuibeProcessor& processor, int deck, int generation, const juce::File& file, const TrackEntry& record,

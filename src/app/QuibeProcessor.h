@@ -180,6 +180,9 @@ public:
     bool setLinkEnabled (bool on);
     /** Records one tap; from four taps on, sets the deck's grid tempo. */
     void tapTempo (int deck);
+    /** The tempo of a series of tap times in seconds, folded into 88..176 bpm; 0 when fewer than
+        four taps or taps without a time between them give none. */
+    static double tappedTempo (const std::vector<double>& tapTimesSec);
     /** Runs the analysis of the deck's loaded track again on the loader pool. */
     void reanalyse (int deck);
 

@@ -225,6 +225,25 @@ bool QuibeProcessor::setLinkEnabled (bool on)
     return true;
 }
 
+double QuibeProcessor::tappedTempo (const std::vector<double>& taps)
+{
+    if (taps.size() < 4)
+        return 0.0;
+
+    // Taps that share one time give no tempo at all; folding an infinite one would never end.
+    const double span = taps.back() - taps.front();
+    double bpm = (double) (taps.size() - 1) * 60.0 / span;
+    if (! (span > 0.0) || ! std::isfinite (bpm))
+        return 0.0;
+
+    while (bpm < 88.0)
+        bpm *= 2.0;
+    while (bpm >= 176.0)
+        bpm *= 0.5;
+
+    return bpm;
+}
+
 void QuibeProcessor::tapTempo (int deck)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -240,19 +259,9 @@ void QuibeProcessor::tapTempo (int deck)
     if (taps.size() > 8)
         taps.erase (taps.begin());
 
-    if (taps.size() < 4)
+    double bpm = tappedTempo (taps);
+    if (bpm <= 0.0)
         return;
-
-    // Taps that share one time give no tempo at all; folding an infinite one would never end.
-    const double span = taps.back() - taps.front();
-    double bpm = (double) (taps.size() - 1) * 60.0 / span;
-    if (! (span > 0.0) || ! std::isfinite (bpm))
-        return;
-
-    while (bpm < 88.0)
-        bpm *= 2.0;
-    while (bpm >= 176.0)
-        bpm *= 0.5;
 
     auto& info = deckInfo[d];
     if (info.audio == nullptr)

@@ -102,6 +102,61 @@ bool readBool (const juce::ValueTree& tree, const juce::Identifier& name, bool f
     return fallback;
 }
 
+/** Strict UTF-8 (no overlong forms, surrogates or code points above U+10FFFF). Anything looser
+    is unsafe to hand to the framework: its string copy sizes the buffer by re-encoding the
+    decoded characters but then copies the raw bytes, and its readers step over a sequence by
+    the length its first byte announces, so a broken or overlong sequence runs past the end. */
+bool isWellFormedUtf8 (const char* text, size_t size)
+{
+    const auto* p = reinterpret_cast<const unsigned char*> (text);
+    const auto* end = p + size;
+
+    while (p < end)
+    {
+        const unsigned c = *p;
+        if (c < 0x80)
+        {
+            ++p;
+            continue;
+        }
+
+        // The sequence length, and the range of the second byte that rules out overlong
+        // forms, surrogates and code points past U+10FFFF.
+        int extra = 0;
+        unsigned lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF)
+        {
+            extra = 1;
+        }
+        else if (c >= 0xE0 && c <= 0xEF)
+        {
+            extra = 2;
+            lo = c == 0xE0 ? 0xA0 : 0x80;
+            hi = c == 0xED ? 0x9F : 0xBF;
+        }
+        else if (c >= 0xF0 && c <= 0xF4)
+        {
+            extra = 3;
+            lo = c == 0xF0 ? 0x90 : 0x80;
+            hi = c == 0xF4 ? 0x8F : 0xBF;
+        }
+        else
+        {
+            return false;
+        }
+
+        if (end - p <= extra || p[1] < lo || p[1] > hi)
+            return false;
+        for (int i = 2; i <= extra; ++i)
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+
+        p += extra + 1;
+    }
+
+    return true;
+}
+
 /** The Link timing offset's range, -100..+100 ms; a value that is not a number is 0. */
 double clampLinkOffsetMs (double ms)
 {
@@ -115,9 +170,11 @@ void sanitiseParameterValues (juce::ValueTree& state, juce::AudioProcessorValueT
 {
     static const juce::Identifier valueId ("value");
 
+    // The framework takes a parameter's value from any child carrying its id, whatever the
+    // child's type, so every such child is checked, not only the "PARAM" ones.
     for (auto child : state)
     {
-        if (! child.hasType ("PARAM") || ! child.hasProperty (valueId))
+        if (! child.hasProperty (valueId))
             continue;
 
         auto* param = parameters.getParameter (child.getProperty ("id").toString());
@@ -196,16 +253,14 @@ void QuibeProcessor::setStateInformation (const void* data, int sizeInBytes)
     if ((juce::int64) sizeInBytes - 8 < length)
         return;
 
-    // The text ends at the length or at a zero byte, whichever comes first. It must be valid
-    // UTF-8: the framework's string and XML readers step over a multi-byte sequence by the
-    // length its first byte announces, so a broken one would carry them past the end.
+    // The text ends at the length or at a zero byte, whichever comes first, and must be
+    // well-formed UTF-8 (see isWellFormedUtf8).
     const auto textBytes = (size_t) length;
     juce::HeapBlock<char> text (textBytes + 1);
     std::memcpy (text.get(), bytes + 8, textBytes);
     text[textBytes] = 0;
 
-    const auto used = (int) std::strlen (text.get());
-    if (! juce::CharPointer_UTF8::isValidString (text.get(), used))
+    if (! isWellFormedUtf8 (text.get(), std::strlen (text.get())))
         return;
 
     auto xml = juce::parseXML (juce::String (juce::CharPointer_UTF8 (text.get())));

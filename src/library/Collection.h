@@ -104,7 +104,11 @@ public:
         longestSaveDelayMs = longestMs;
     }
 
-    /** The background thread with its three queues of paths. */
+    /** The background thread "Quibe collection" (low priority) with its three queues of paths:
+        it takes one job at a time, scans first, then tag reading, then analysis, each queue in
+        the order it was filled, and hands every result to the message thread through an
+        asynchronous call that is dropped once the collection is gone. It never touches the
+        collection's members itself. */
     class Worker : private juce::Thread
     {
     public:
@@ -121,18 +125,20 @@ public:
 
         /** Queues path unless the kind's queue already holds it. [message thread] */
         void add (Kind kind, const juce::String& path);
-        /** add() for many paths under one lock. [message thread] */
-        void addAll (Kind kind, const juce::StringArray& paths);
+        /** add() for many paths under one lock; with accept, only the paths it accepts.
+            [message thread] */
+        void addAll (Kind kind, const juce::StringArray& paths,
+                     const std::function<bool (const juce::String&)>& accept = {});
 
         /** Drops the waiting paths of the given kinds that lie under folder and under none of
             keepFolders. Returns the path of a running scan of such a folder, or empty.
             [message thread] */
-        juce::String removeUnder (const juce::String& folder, const juce::StringArray& keepFolders,
-                                  std::initializer_list<Kind> kinds = { Scan, ReadTags, Analyse });
+        juce::String removeUnder (const juce::String& folder, const juce::StringArray& keepFolders = {},
+                                  std::initializer_list<Kind> kinds = {Scan, ReadTags, Analyse});
 
         struct State
         {
-            std::array<int, 3> waiting {};
+            std::array<int, 3> waiting{};
             bool busy = false;
             int currentKind = -1;
         };
@@ -142,11 +148,12 @@ public:
     private:
         void run() override;
 
-        Collection& owner;
         Jobs jobs;
         juce::WeakReference<Collection> ownerRef;
 
-        // Guards everything below it; taken by the message thread only to queue, drop and read.
+        // Recursive, with priority inheritance (the framework's lock on POSIX). Guards everything
+        // below it except cancel; never held during a job. The message thread takes it only to
+        // queue, to drop the work of a removed folder and to read the state for the status line.
         juce::CriticalSection mutex;
         std::array<std::deque<juce::String>, 3> queues;
         std::array<PathSet, 3> queued;
@@ -154,7 +161,7 @@ public:
         int currentKind = -1;
         juce::String currentPath;
 
-        std::atomic<bool> cancel { false };
+        std::atomic<bool> cancel{false};
     };
 
     std::unique_ptr<Worker> worker;

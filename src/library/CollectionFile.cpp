@@ -2,14 +2,14 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdint>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 #include <fcntl.h>
 #include <limits>
+#include <string_view>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -26,8 +26,8 @@ constexpr const char* kSectionLetters = "IMBUDO";
     value becomes an entity or a numeric character reference. */
 constexpr bool isPlainXmlChar (uint32_t c) noexcept
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-        || (c < 0x80 && std::string_view (" .,;:-()_+=?!$#@[]/|*%~{}'\\").find ((char) c) != std::string_view::npos);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           (c < 0x80 && std::string_view (" .,;:-()_+=?!$#@[]/|*%~{}'\\").find ((char) c) != std::string_view::npos);
 }
 
 /** Writes the document in the framework's default text form (two-space indentation, CR LF line
@@ -96,7 +96,7 @@ public:
 
     void appendDouble (double value)
     {
-        if (! std::isfinite (value))
+        if (!std::isfinite (value))
             value = 0.0;
 
         char buffer[64];
@@ -110,7 +110,7 @@ public:
 
     void appendFixed (double value, int decimals)
     {
-        if (! std::isfinite (value))
+        if (!std::isfinite (value))
             value = 0.0;
 
         char buffer[400];
@@ -156,7 +156,7 @@ private:
 
     void escape (const juce::String& value)
     {
-        for (auto p = value.getCharPointer(); ! p.isEmpty();)
+        for (auto p = value.getCharPointer(); !p.isEmpty();)
         {
             const auto c = (uint32_t) p.getAndAdvance();
             if (isPlainXmlChar (c))
@@ -167,10 +167,18 @@ private:
 
             switch (c)
             {
-                case '&': out += "&amp;"; break;
-                case '"': out += "&quot;"; break;
-                case '>': out += "&gt;"; break;
-                case '<': out += "&lt;"; break;
+                case '&':
+                    out += "&amp;";
+                    break;
+                case '"':
+                    out += "&quot;";
+                    break;
+                case '>':
+                    out += "&gt;";
+                    break;
+                case '<':
+                    out += "&lt;";
+                    break;
                 default:
                     out += "&#";
                     appendInt ((int64_t) c);
@@ -203,13 +211,13 @@ void writeTrack (DocumentWriter& w, const TrackEntry& t)
     w.attributeDouble ("kickStart", t.kickStart);
     w.attributeDouble ("kickEnd", t.kickEnd);
 
-    if (! t.sections.empty())
+    if (!t.sections.empty())
     {
         w.begin ("sections");
         bool first = true;
         for (const auto& s : t.sections)
         {
-            if (! first)
+            if (!first)
                 w.text (',');
             first = false;
             w.text (kSectionLetters[juce::jlimit (0, 5, (int) s.label)]);
@@ -230,7 +238,7 @@ void writeTrack (DocumentWriter& w, const TrackEntry& t)
     {
         if (i > 0)
             w.text (',');
-        if (t.hotcues[i] < 0.0 || ! std::isfinite (t.hotcues[i]))
+        if (t.hotcues[i] < 0.0 || !std::isfinite (t.hotcues[i]))
             w.text ("-1");
         else
             w.appendFixed (t.hotcues[i], 4);
@@ -251,7 +259,8 @@ int64_t readInteger (std::string_view text, bool& ok)
 {
     ok = true;
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' || text[i] == '\f' || text[i] == '\v'))
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
+                               text[i] == '\f' || text[i] == '\v'))
         ++i;
 
     bool negative = false;
@@ -259,8 +268,8 @@ int64_t readInteger (std::string_view text, bool& ok)
         negative = text[i++] == '-';
 
     uint64_t value = 0;
-    const uint64_t limit = negative ? (uint64_t) std::numeric_limits<int64_t>::max() + 1
-                                    : (uint64_t) std::numeric_limits<int64_t>::max();
+    const uint64_t limit =
+        negative ? (uint64_t) std::numeric_limits<int64_t>::max() + 1 : (uint64_t) std::numeric_limits<int64_t>::max();
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
     {
         const auto digit = (uint64_t) (text[i] - '0');
@@ -318,15 +327,15 @@ bool readsTrue (std::string_view text)
     return c == '1' || c == 't' || c == 'T' || c == 'y' || c == 'Y';
 }
 
-template <typename Fn>
-void forEachToken (std::string_view text, Fn&& fn)
+template <typename Fn> void forEachToken (std::string_view text, Fn&& fn)
 {
     size_t start = 0;
     for (;;)
     {
         const auto comma = text.find (',', start);
-        const auto token = text.substr (start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        if (! fn (token) || comma == std::string_view::npos)
+        const auto token =
+            text.substr (start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        if (!fn (token) || comma == std::string_view::npos)
             return;
         start = comma + 1;
     }
@@ -335,32 +344,34 @@ void forEachToken (std::string_view text, Fn&& fn)
 std::vector<analysis::Section> readSections (std::string_view text)
 {
     std::vector<analysis::Section> sections;
-    forEachToken (text, [&] (std::string_view token)
-    {
-        if (token.size() >= 2 && token[1] == ':')
-        {
-            const auto* letter = token[0] != 0 ? std::strchr (kSectionLetters, token[0]) : nullptr;
-            if (letter != nullptr)
-            {
-                const auto seconds = readNumber (token.substr (2));
-                if (std::isfinite (seconds) && seconds >= 0.0)
-                    sections.push_back ({ seconds, (int32_t) (letter - kSectionLetters) });
-            }
-        }
-        return true;
-    });
+    forEachToken (text,
+                  [&] (std::string_view token)
+                  {
+                      if (token.size() >= 2 && token[1] == ':')
+                      {
+                          const auto* letter = token[0] != 0 ? std::strchr (kSectionLetters, token[0]) : nullptr;
+                          if (letter != nullptr)
+                          {
+                              const auto seconds = readNumber (token.substr (2));
+                              if (std::isfinite (seconds) && seconds >= 0.0)
+                                  sections.push_back ({seconds, (int32_t) (letter - kSectionLetters)});
+                          }
+                      }
+                      return true;
+                  });
     return sections;
 }
 
 void readHotcues (std::string_view text, std::array<double, 8>& hotcues)
 {
     size_t i = 0;
-    forEachToken (text, [&] (std::string_view token)
-    {
-        const auto v = readNumber (token);
-        hotcues[i] = std::isfinite (v) && v >= 0.0 ? v : -1.0;
-        return ++i < hotcues.size();
-    });
+    forEachToken (text,
+                  [&] (std::string_view token)
+                  {
+                      const auto v = readNumber (token);
+                      hotcues[i] = std::isfinite (v) && v >= 0.0 ? v : -1.0;
+                      return ++i < hotcues.size();
+                  });
 }
 
 juce::String toString (std::string_view utf8)
@@ -389,27 +400,51 @@ void readTrack (const std::vector<Attribute>& attributes, size_t count, TrackEnt
         const auto name = attributes[i].name;
         const auto value = attributes[i].value();
 
-        if (name == "path") t.path = toString (value);
-        else if (name == "title") t.title = toString (value);
-        else if (name == "artist") t.artist = toString (value);
-        else if (name == "album") t.album = toString (value);
-        else if (name == "genre") t.genre = toString (value);
-        else if (name == "duration") t.duration = numberIn (value, 0.0, kForever, 0.0);
-        else if (name == "analyzed") analyzedFlag = readsTrue (value);
-        else if (name == "analysisVersion") { hasVersion = true; version = integerIn (value, INT32_MIN, INT32_MAX, -1); }
-        else if (name == "bpm") t.bpm = numberIn (value, 0.0, 1000.0, 0.0);
-        else if (name == "firstBeat") t.firstBeat = numberIn (value, -kForever, kForever, 0.0);
-        else if (name == "phraseStart") t.phraseStart = numberIn (value, -1.0, kForever, -1.0);
-        else if (name == "kickStart") t.kickStart = numberIn (value, -1.0, kForever, -1.0);
-        else if (name == "kickEnd") t.kickEnd = numberIn (value, -1.0, kForever, -1.0);
-        else if (name == "sections") t.sections = readSections (value);
-        else if (name == "key") t.key = (int) integerIn (value, -1, 23, -1);
-        else if (name == "gain") t.gain = (float) numberIn (value, -24.0, 24.0, 0.0);
-        else if (name == "energy") t.energy = (int) integerIn (value, 0, 10, 0);
-        else if (name == "cue") t.cue = numberIn (value, 0.0, kForever, 0.0);
-        else if (name == "hotcues") readHotcues (value, t.hotcues);
-        else if (name == "playCount") t.playCount = (int) integerIn (value, 0, INT32_MAX, 0);
-        else if (name == "added") t.added = integerIn (value, INT64_MIN, INT64_MAX, 0);
+        if (name == "path")
+            t.path = toString (value);
+        else if (name == "title")
+            t.title = toString (value);
+        else if (name == "artist")
+            t.artist = toString (value);
+        else if (name == "album")
+            t.album = toString (value);
+        else if (name == "genre")
+            t.genre = toString (value);
+        else if (name == "duration")
+            t.duration = numberIn (value, 0.0, kForever, 0.0);
+        else if (name == "analyzed")
+            analyzedFlag = readsTrue (value);
+        else if (name == "analysisVersion")
+        {
+            hasVersion = true;
+            version = integerIn (value, INT32_MIN, INT32_MAX, -1);
+        }
+        else if (name == "bpm")
+            t.bpm = numberIn (value, 0.0, 1000.0, 0.0);
+        else if (name == "firstBeat")
+            t.firstBeat = numberIn (value, -kForever, kForever, 0.0);
+        else if (name == "phraseStart")
+            t.phraseStart = numberIn (value, -1.0, kForever, -1.0);
+        else if (name == "kickStart")
+            t.kickStart = numberIn (value, -1.0, kForever, -1.0);
+        else if (name == "kickEnd")
+            t.kickEnd = numberIn (value, -1.0, kForever, -1.0);
+        else if (name == "sections")
+            t.sections = readSections (value);
+        else if (name == "key")
+            t.key = (int) integerIn (value, -1, 23, -1);
+        else if (name == "gain")
+            t.gain = (float) numberIn (value, -24.0, 24.0, 0.0);
+        else if (name == "energy")
+            t.energy = (int) integerIn (value, 0, 10, 0);
+        else if (name == "cue")
+            t.cue = numberIn (value, 0.0, kForever, 0.0);
+        else if (name == "hotcues")
+            readHotcues (value, t.hotcues);
+        else if (name == "playCount")
+            t.playCount = (int) integerIn (value, 0, INT32_MAX, 0);
+        else if (name == "added")
+            t.added = integerIn (value, INT64_MIN, INT64_MAX, 0);
     }
 
     t.analyzed = analyzedFlag && hasVersion && version >= analysis::kVersion;
@@ -467,36 +502,50 @@ void appendUtf8 (std::string& out, uint32_t c)
 class DocumentReader
 {
 public:
-    DocumentReader (const char* data, size_t size, Contents& c) : p (data), end (data + size), out (c) {}
+    DocumentReader (const char* data, size_t size, Contents& c)
+        : p (data)
+        , end (data + size)
+        , out (c)
+    {
+    }
 
     bool read()
     {
         skipMisc();
-        if (! consume ('<'))
+        if (!consume ('<'))
             return false;
 
         std::string_view rootName;
-        if (! element (0, rootName))
+        if (!element (0, rootName))
             return false;
 
         return true;
     }
 
 private:
-    enum class Section { none, folders, tracks, playlists };
+    enum class Section
+    {
+        none,
+        folders,
+        tracks,
+        playlists
+    };
 
     static constexpr int kMaxDepth = 256;
 
     static bool isNameChar (char c)
     {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
-            || c == '.' || c == ':' || (unsigned char) c >= 0x80;
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+               c == '.' || c == ':' || (unsigned char) c >= 0x80;
     }
 
     static bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
     bool atEnd() const { return p >= end; }
-    bool startsWith (std::string_view s) const { return (size_t) (end - p) >= s.size() && std::memcmp (p, s.data(), s.size()) == 0; }
+    bool startsWith (std::string_view s) const
+    {
+        return (size_t) (end - p) >= s.size() && std::memcmp (p, s.data(), s.size()) == 0;
+    }
     bool consume (char c)
     {
         if (p < end && *p == c)
@@ -548,17 +597,17 @@ private:
             skipSpace();
             if (startsWith ("<?"))
             {
-                if (! skipPast ("?>"))
+                if (!skipPast ("?>"))
                     return;
             }
             else if (startsWith ("<!--"))
             {
-                if (! skipPast ("-->"))
+                if (!skipPast ("-->"))
                     return;
             }
             else if (startsWith ("<!DOCTYPE"))
             {
-                if (! skipDoctype())
+                if (!skipDoctype())
                     return;
             }
             else
@@ -571,7 +620,7 @@ private:
         const auto* start = p;
         while (p < end && isNameChar (*p))
             ++p;
-        return { start, (size_t) (p - start) };
+        return {start, (size_t) (p - start)};
     }
 
     bool attributeText (char quote, Attribute& a)
@@ -593,7 +642,7 @@ private:
         ++p;
 
         a.raw = raw;
-        a.usesDecoded = ! plain;
+        a.usesDecoded = !plain;
         if (plain)
             return true;
 
@@ -614,11 +663,16 @@ private:
             }
 
             const auto entity = raw.substr (i + 1, semicolon - i - 1);
-            if (entity == "amp") a.decoded += '&';
-            else if (entity == "lt") a.decoded += '<';
-            else if (entity == "gt") a.decoded += '>';
-            else if (entity == "quot") a.decoded += '"';
-            else if (entity == "apos") a.decoded += '\'';
+            if (entity == "amp")
+                a.decoded += '&';
+            else if (entity == "lt")
+                a.decoded += '<';
+            else if (entity == "gt")
+                a.decoded += '>';
+            else if (entity == "quot")
+                a.decoded += '"';
+            else if (entity == "apos")
+                a.decoded += '\'';
             else if (entity.size() >= 2 && entity[0] == '#')
             {
                 const bool hex = entity[1] == 'x' || entity[1] == 'X';
@@ -665,7 +719,7 @@ private:
             }
             if (consume ('>'))
                 break;
-            if (! hadSpace)
+            if (!hadSpace)
                 return false;
 
             if (count == attributes.size())
@@ -673,26 +727,26 @@ private:
             auto& a = attributes[count];
             a.name = name();
             skipSpace();
-            if (a.name.empty() || ! consume ('='))
+            if (a.name.empty() || !consume ('='))
                 return false;
             skipSpace();
             if (atEnd() || (*p != '"' && *p != '\''))
                 return false;
             const char quote = *p++;
-            if (! attributeText (quote, a))
+            if (!attributeText (quote, a))
                 return false;
 
             bool duplicate = false;
-            for (size_t i = 0; i < count && ! duplicate; ++i)
+            for (size_t i = 0; i < count && !duplicate; ++i)
                 duplicate = attributes[i].name == a.name;
-            if (! duplicate)
+            if (!duplicate)
                 ++count;
         }
 
-        if (! opened (depth, elementName, attributes, count))
+        if (!opened (depth, elementName, attributes, count))
             return false;
 
-        if (! selfClosing)
+        if (!selfClosing)
         {
             for (;;)
             {
@@ -706,32 +760,32 @@ private:
                     p += 2;
                     const auto closing = name();
                     skipSpace();
-                    if (closing != elementName || ! consume ('>'))
+                    if (closing != elementName || !consume ('>'))
                         return false;
                     break;
                 }
                 if (startsWith ("<!--"))
                 {
-                    if (! skipPast ("-->"))
+                    if (!skipPast ("-->"))
                         return false;
                     continue;
                 }
                 if (startsWith ("<![CDATA["))
                 {
-                    if (! skipPast ("]]>"))
+                    if (!skipPast ("]]>"))
                         return false;
                     continue;
                 }
                 if (startsWith ("<?"))
                 {
-                    if (! skipPast ("?>"))
+                    if (!skipPast ("?>"))
                         return false;
                     continue;
                 }
 
                 ++p;
                 std::string_view childName;
-                if (! element (depth + 1, childName))
+                if (!element (depth + 1, childName))
                     return false;
             }
         }
@@ -751,18 +805,19 @@ private:
     {
         if (depth == 0)
         {
-            return equalsIgnoreCase (elementName, "QuibeCollection") || equalsIgnoreCase (elementName, "GlimmoraCollection");
+            return equalsIgnoreCase (elementName, "QuibeCollection") ||
+                   equalsIgnoreCase (elementName, "GlimmoraCollection");
         }
 
         if (depth == 1)
         {
             // The first element of each name counts; later ones are ignored.
             section = Section::none;
-            if (! seenFolders && equalsIgnoreCase (elementName, "Folders"))
+            if (!seenFolders && equalsIgnoreCase (elementName, "Folders"))
                 seenFolders = true, section = Section::folders;
-            else if (! seenTracks && equalsIgnoreCase (elementName, "Tracks"))
+            else if (!seenTracks && equalsIgnoreCase (elementName, "Tracks"))
                 seenTracks = true, section = Section::tracks;
-            else if (! seenPlaylists && equalsIgnoreCase (elementName, "Playlists"))
+            else if (!seenPlaylists && equalsIgnoreCase (elementName, "Playlists"))
                 seenPlaylists = true, section = Section::playlists;
             return true;
         }
@@ -772,11 +827,11 @@ private:
             if (section == Section::folders)
                 out.folders.add (toString (attributeValue (attributes, count, "path")));
             else if (section == Section::playlists)
-                out.playlists.push_back ({ toString (attributeValue (attributes, count, "name")), {} });
+                out.playlists.push_back ({toString (attributeValue (attributes, count, "name")), {}});
             else if (section == Section::tracks)
             {
                 const auto path = attributeValue (attributes, count, "path");
-                if (! path.empty())
+                if (!path.empty())
                 {
                     TrackEntry t;
                     readTrack (attributes, count, t);
@@ -787,7 +842,7 @@ private:
             return true;
         }
 
-        if (depth == 3 && section == Section::playlists && ! out.playlists.empty())
+        if (depth == 3 && section == Section::playlists && !out.playlists.empty())
             out.playlists.back().paths.add (toString (attributeValue (attributes, count, "path")));
 
         return true;
@@ -834,10 +889,23 @@ bool isValidUtf8 (const uint8_t* p, size_t n) noexcept
 
         size_t extra = 0;
         uint32_t cp = 0;
-        if ((c & 0xe0) == 0xc0)      { extra = 1; cp = c & 0x1f; }
-        else if ((c & 0xf0) == 0xe0) { extra = 2; cp = c & 0x0f; }
-        else if ((c & 0xf8) == 0xf0) { extra = 3; cp = c & 0x07; }
-        else return false;
+        if ((c & 0xe0) == 0xc0)
+        {
+            extra = 1;
+            cp = c & 0x1f;
+        }
+        else if ((c & 0xf0) == 0xe0)
+        {
+            extra = 2;
+            cp = c & 0x0f;
+        }
+        else if ((c & 0xf8) == 0xf0)
+        {
+            extra = 3;
+            cp = c & 0x07;
+        }
+        else
+            return false;
 
         if (extra >= n - i)
             return false;
@@ -849,7 +917,7 @@ bool isValidUtf8 (const uint8_t* p, size_t n) noexcept
             cp = (cp << 6) | (p[i + k] & 0x3f);
         }
 
-        static constexpr uint32_t smallest[] = { 0, 0x80, 0x800, 0x10000 };
+        static constexpr uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
         if (cp < smallest[extra] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
             return false;
 
@@ -861,7 +929,7 @@ bool isValidUtf8 (const uint8_t* p, size_t n) noexcept
 bool parseFile (const juce::File& f, Contents& out)
 {
     juce::MemoryBlock bytes;
-    if (! f.loadFileAsData (bytes))
+    if (!f.loadFileAsData (bytes))
         return false;
 
     return fromXmlBytes (bytes.getData(), bytes.getSize(), out);
@@ -959,11 +1027,11 @@ bool fromXmlBytes (const void* data, size_t size, Contents& out)
         size -= 3;
     }
 
-    if (! isValidUtf8 (bytes, size))
+    if (!isValidUtf8 (bytes, size))
         return false;
 
     DocumentReader reader (reinterpret_cast<const char*> (bytes), size, out);
-    if (! reader.read())
+    if (!reader.read())
     {
         out = {};
         return false;
@@ -971,15 +1039,12 @@ bool fromXmlBytes (const void* data, size_t size, Contents& out)
     return true;
 }
 
-juce::File tempFileFor (const juce::File& file)
-{
-    return file.getSiblingFile (file.getFileName() + ".tmp");
-}
+juce::File tempFileFor (const juce::File& file) { return file.getSiblingFile (file.getFileName() + ".tmp"); }
 
 bool writeAtomically (const juce::File& target, const std::string& bytes)
 {
     const auto folder = target.getParentDirectory();
-    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
+    if (!folder.isDirectory() && !folder.createDirectory().wasOk())
         return false;
 
     const auto temp = tempFileFor (target);
@@ -1007,7 +1072,7 @@ bool writeAtomically (const juce::File& target, const std::string& bytes)
     ok = ok && ::fsync (fd) == 0;
     ok = ::close (fd) == 0 && ok;
 
-    if (! ok || std::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    if (!ok || std::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
         return false;
 
     fsyncFolder (folder);
@@ -1045,7 +1110,7 @@ LoadResult load (const juce::File& file, Contents& out)
         }
     }
 
-    if (! file.existsAsFile() && temp.existsAsFile())
+    if (!file.existsAsFile() && temp.existsAsFile())
     {
         // A save was interrupted after its temporary file was complete but before the rename.
         // A partial temporary file does not parse and is simply overwritten by the next save.

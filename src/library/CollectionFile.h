@@ -43,9 +43,9 @@ bool writeAtomically (const juce::File& target, const std::string& bytes);
 /** What reading found. */
 struct LoadResult
 {
-    bool read = false;        ///< contents came from the file (or its complete temporary sibling)
-    bool recovered = false;   ///< the temporary sibling was complete and took the file's place
-    juce::File setAside;      ///< an unreadable file was renamed to this, so it is never overwritten
+    bool read = false;             ///< contents came from the file (or its complete temporary sibling)
+    bool recovered = false;        ///< the temporary sibling was complete and took the file's place
+    juce::File setAside;           ///< an unreadable file was renamed to this, so it is never overwritten
     bool mustNotOverwrite = false; ///< an unreadable file could not be renamed; saving must leave it
 };
 

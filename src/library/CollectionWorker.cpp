@@ -1,9 +1,11 @@
 #include "library/Collection.h"
 
-#include "library/FolderScan.h"
 #include "engine/TrackDecoding.h"
+#include "library/FolderScan.h"
 
 #include <juce_events/juce_events.h>
+
+#include <algorithm>
 
 namespace zuv
 {
@@ -11,18 +13,18 @@ namespace
 {
 Collection::Jobs withBuiltInJobs (Collection::Jobs jobs)
 {
-    if (! jobs.scan)
+    if (!jobs.scan)
         jobs.scan = [] (const juce::File& folder) { return library::findAudioFiles (folder); };
 
-    if (! jobs.readTags)
+    if (!jobs.readTags)
         jobs.readTags = [] (const juce::File& f) { return readTags (f); };
 
-    if (! jobs.analyse)
+    if (!jobs.analyse)
         jobs.analyse = [] (const juce::File& f, const std::atomic<bool>& cancel)
         {
             auto track = loadTrack (f, &cancel);
             if (track == nullptr)
-                return analysis::Result {};
+                return analysis::Result{};
             return analysis::analyse (track->buffer, track->sampleRate, &cancel);
         };
 
@@ -31,7 +33,9 @@ Collection::Jobs withBuiltInJobs (Collection::Jobs jobs)
 } // namespace
 
 Collection::Worker::Worker (Collection& o, Jobs j)
-    : juce::Thread ("Quibe collection"), owner (o), jobs (withBuiltInJobs (std::move (j))), ownerRef (&o)
+    : juce::Thread ("Quibe collection")
+    , jobs (withBuiltInJobs (std::move (j)))
+    , ownerRef (&o)
 {
     startThread (juce::Thread::Priority::low);
 }
@@ -48,24 +52,29 @@ void Collection::Worker::add (Kind kind, const juce::String& path)
 {
     {
         const juce::ScopedLock lock (mutex);
-        if (! queued[(size_t) kind].insert (path).second)
+        if (!queued[(size_t) kind].insert (path).second)
             return;
         queues[(size_t) kind].push_back (path);
     }
     notify();
 }
 
-void Collection::Worker::addAll (Kind kind, const juce::StringArray& paths)
+void Collection::Worker::addAll (Kind kind, const juce::StringArray& paths,
+                                 const std::function<bool (const juce::String&)>& accept)
 {
     bool any = false;
     {
         const juce::ScopedLock lock (mutex);
         auto& set = queued[(size_t) kind];
         auto& queue = queues[(size_t) kind];
-        set.reserve (set.size() + (size_t) paths.size());
+        // Grows geometrically: reserving exactly the next size on every small batch would
+        // rehash the whole set each time.
+        const auto needed = set.size() + (size_t) paths.size();
+        if ((float) needed > (float) set.bucket_count() * set.max_load_factor())
+            set.reserve (std::max (needed, 2 * set.size()));
         for (const auto& path : paths)
         {
-            if (set.insert (path).second)
+            if ((!accept || accept (path)) && set.insert (path).second)
             {
                 queue.push_back (path);
                 any = true;
@@ -81,7 +90,7 @@ juce::String Collection::Worker::removeUnder (const juce::String& folder, const 
 {
     const auto dropped = [&] (const juce::String& path)
     {
-        if (! isUnder (path, folder))
+        if (!isUnder (path, folder))
             return false;
         for (const auto& keep : keepFolders)
             if (isUnder (path, keep))
@@ -123,7 +132,7 @@ Collection::Worker::State Collection::Worker::getState() const
 
 void Collection::Worker::run()
 {
-    while (! threadShouldExit())
+    while (!threadShouldExit())
     {
         juce::String path;
         int kind = -1;
@@ -131,7 +140,7 @@ void Collection::Worker::run()
             const juce::ScopedLock lock (mutex);
             for (size_t k = 0; k < queues.size(); ++k)
             {
-                if (! queues[k].empty())
+                if (!queues[k].empty())
                 {
                     path = std::move (queues[k].front());
                     queues[k].pop_front();
@@ -157,31 +166,34 @@ void Collection::Worker::run()
         if (kind == Scan)
         {
             auto files = jobs.scan (target);
-            juce::MessageManager::callAsync ([weak, path, files = std::move (files)]
-            {
-                if (auto* c = weak.get())
-                    c->scanFinished (path, files);
-            });
+            juce::MessageManager::callAsync (
+                [weak, path, files = std::move (files)]
+                {
+                    if (auto* c = weak.get())
+                        c->scanFinished (path, files);
+                });
         }
         else if (kind == ReadTags)
         {
             auto tags = jobs.readTags (target);
-            juce::MessageManager::callAsync ([weak, path, tags = std::move (tags)]
-            {
-                if (auto* c = weak.get())
-                    c->tagsFinished (path, tags);
-            });
+            juce::MessageManager::callAsync (
+                [weak, path, tags = std::move (tags)]
+                {
+                    if (auto* c = weak.get())
+                        c->tagsFinished (path, tags);
+                });
         }
         else
         {
             auto result = jobs.analyse (target, cancel);
-            if (result.finished && ! cancel)
+            if (result.finished && !cancel)
             {
-                juce::MessageManager::callAsync ([weak, path, result = std::move (result)]
-                {
-                    if (auto* c = weak.get())
-                        c->setAnalysis (path, result);
-                });
+                juce::MessageManager::callAsync (
+                    [weak, path, result = std::move (result)]
+                    {
+                        if (auto* c = weak.get())
+                            c->setAnalysis (path, result);
+                    });
             }
         }
 

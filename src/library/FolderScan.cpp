@@ -16,17 +16,19 @@ juce::Array<juce::File> findAudioFiles (const juce::File& folder)
 {
     std::vector<std::string> found;
     std::set<std::pair<dev_t, ino_t>> visited;
-    std::vector<std::string> pending { folder.getFullPathName().toStdString() };
+    std::vector<std::string> pending{folder.getFullPathName().toStdString()};
 
-    while (! pending.empty())
+    while (!pending.empty())
     {
         auto dirPath = std::move (pending.back());
         pending.pop_back();
 
-        struct stat dirInfo {};
-        if (::stat (dirPath.c_str(), &dirInfo) != 0 || ! S_ISDIR (dirInfo.st_mode))
+        struct stat dirInfo
+        {
+        };
+        if (::stat (dirPath.c_str(), &dirInfo) != 0 || !S_ISDIR (dirInfo.st_mode))
             continue;
-        if (! visited.insert ({ dirInfo.st_dev, dirInfo.st_ino }).second)
+        if (!visited.insert ({dirInfo.st_dev, dirInfo.st_ino}).second)
             continue;
 
         DIR* dir = ::opendir (dirPath.c_str());
@@ -39,11 +41,13 @@ juce::Array<juce::File> findAudioFiles (const juce::File& folder)
         while (auto* entry = ::readdir (dir))
         {
             const std::string name (entry->d_name);
-            if (name == "." || name == ".." || ! juce::CharPointer_UTF8::isValidString (name.c_str(), (int) name.size()))
+            if (name == "." || name == ".." || !juce::CharPointer_UTF8::isValidString (name.c_str(), (int) name.size()))
                 continue;
 
             const auto childPath = dirPath + name;
-            struct stat info {};
+            struct stat info
+            {
+            };
             if (::stat (childPath.c_str(), &info) != 0)
                 continue; // dangling link or vanished meanwhile
 

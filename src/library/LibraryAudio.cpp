@@ -18,7 +18,9 @@ bool hasAudioExtension (const juce::String& path)
 
 bool isRegularFile (const juce::String& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 } // namespace zuv::library

@@ -27,15 +27,12 @@ juce::String fromCodePoints (const std::vector<juce::juce_wchar>& chars)
     return juce::String (juce::CharPointer_UTF32 (terminated.data()));
 }
 
-bool isValidCodePoint (uint32_t c) noexcept
-{
-    return c > 0 && c <= 0x10ffff && (c < 0xd800 || c > 0xdfff);
-}
+bool isValidCodePoint (uint32_t c) noexcept { return c > 0 && c <= 0x10ffff && (c < 0xd800 || c > 0xdfff); }
 
 uint64_t synchsafe (const uint8_t* p) noexcept
 {
-    return ((uint64_t) (p[0] & 0x7f) << 21) | ((uint64_t) (p[1] & 0x7f) << 14)
-         | ((uint64_t) (p[2] & 0x7f) << 7) | (uint64_t) (p[3] & 0x7f);
+    return ((uint64_t) (p[0] & 0x7f) << 21) | ((uint64_t) (p[1] & 0x7f) << 14) | ((uint64_t) (p[2] & 0x7f) << 7) |
+           (uint64_t) (p[3] & 0x7f);
 }
 
 uint64_t bigEndian32 (const uint8_t* p) noexcept
@@ -78,7 +75,7 @@ juce::String latin1 (const uint8_t* data, size_t size)
 bool isValidUtf8 (const uint8_t* data, size_t size)
 {
     const auto decoded = tags::fromUtf8 (data, size);
-    return ! decoded.containsChar (kReplacement);
+    return !decoded.containsChar (kReplacement);
 }
 
 juce::String utf16 (const uint8_t* data, size_t size, bool bigEndianUnits)
@@ -86,8 +83,7 @@ juce::String utf16 (const uint8_t* data, size_t size, bool bigEndianUnits)
     std::vector<juce::juce_wchar> chars;
     size_t i = 0;
 
-    const auto unitAt = [&] (size_t at) -> uint32_t
-    {
+    const auto unitAt = [&] (size_t at) -> uint32_t {
         return bigEndianUnits ? (((uint32_t) data[at] << 8) | data[at + 1])
                               : (((uint32_t) data[at + 1] << 8) | data[at]);
     };
@@ -169,7 +165,7 @@ void setTagFromName (TrackTags& tags, const juce::File& file)
         return;
 
     const auto name = file.getFileNameWithoutExtension();
-    if (tags.artist.isNotEmpty() || ! name.contains (" - "))
+    if (tags.artist.isNotEmpty() || !name.contains (" - "))
     {
         tags.title = name;
         return;
@@ -203,9 +199,21 @@ juce::String fromUtf8 (const uint8_t* data, size_t size)
 
         size_t extra = 0;
         uint32_t c = 0;
-        if ((lead & 0xe0) == 0xc0)      { extra = 1; c = lead & 0x1f; }
-        else if ((lead & 0xf0) == 0xe0) { extra = 2; c = lead & 0x0f; }
-        else if ((lead & 0xf8) == 0xf0) { extra = 3; c = lead & 0x07; }
+        if ((lead & 0xe0) == 0xc0)
+        {
+            extra = 1;
+            c = lead & 0x1f;
+        }
+        else if ((lead & 0xf0) == 0xe0)
+        {
+            extra = 2;
+            c = lead & 0x0f;
+        }
+        else if ((lead & 0xf8) == 0xf0)
+        {
+            extra = 3;
+            c = lead & 0x07;
+        }
         else
         {
             chars.push_back (kReplacement);
@@ -231,8 +239,8 @@ juce::String fromUtf8 (const uint8_t* data, size_t size)
             c = (c << 6) | (b & 0x3f);
         }
 
-        static constexpr uint32_t smallest[] = { 0, 0x80, 0x800, 0x10000 };
-        if (! ok || c < smallest[extra] || ! isValidCodePoint (c))
+        static constexpr uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+        if (!ok || c < smallest[extra] || !isValidCodePoint (c))
         {
             chars.push_back (kReplacement);
             ++i;
@@ -299,10 +307,13 @@ void parseId3v1 (const uint8_t* data, size_t size, TrackTags& tags)
 
 void readMp3Tags (juce::InputStream& stream, TrackTags& tags)
 {
-    uint8_t header[10] {};
+    uint8_t header[10]{};
     if (stream.read (header, 10) == 10 && std::memcmp (header, "ID3", 3) == 0)
     {
-        const auto size = std::min (synchsafe (header + 6), kMaxId3Bytes);
+        // Never more than the stream still holds, so a damaged size allocates nothing large.
+        auto size = std::min (synchsafe (header + 6), kMaxId3Bytes);
+        if (const auto left = stream.getNumBytesRemaining(); left >= 0)
+            size = std::min (size, (uint64_t) left);
         juce::MemoryBlock block (header, 10);
         block.setSize (10 + (size_t) size, false);
         const auto got = stream.read (static_cast<char*> (block.getData()) + 10, (int) size);
@@ -313,7 +324,7 @@ void readMp3Tags (juce::InputStream& stream, TrackTags& tags)
     const auto total = stream.getTotalLength();
     if (tags.title.isEmpty() && total > 128 && stream.setPosition (total - 128))
     {
-        uint8_t tail[128] {};
+        uint8_t tail[128]{};
         if (stream.read (tail, 128) == 128)
             parseId3v1 (tail, sizeof (tail), tags);
     }
@@ -321,7 +332,7 @@ void readMp3Tags (juce::InputStream& stream, TrackTags& tags)
 
 void readFlacTags (juce::InputStream& stream, TrackTags& tags)
 {
-    char magic[4] {};
+    char magic[4]{};
     if (stream.read (magic, 4) != 4 || std::memcmp (magic, "fLaC", 4) != 0)
         return;
 
@@ -329,7 +340,7 @@ void readFlacTags (juce::InputStream& stream, TrackTags& tags)
 
     for (int blockIndex = 0; blockIndex < kMaxFlacBlocks; ++blockIndex)
     {
-        uint8_t header[4] {};
+        uint8_t header[4]{};
         if (stream.read (header, 4) != 4)
             return;
 
@@ -354,7 +365,7 @@ void readFlacTags (juce::InputStream& stream, TrackTags& tags)
             return;
 
         const auto next = stream.getPosition() + (juce::int64) length;
-        if ((total >= 0 && next > total) || ! stream.setPosition (next))
+        if ((total >= 0 && next > total) || !stream.setPosition (next))
             return;
     }
 }
@@ -425,9 +436,9 @@ void parseId3v2 (const juce::MemoryBlock& block, TrackTags& tags)
         for (size_t i = 0; i < idLength && frame[i] != 0; ++i)
             id += juce::String::charToString ((juce::juce_wchar) frame[i]);
 
-        const uint64_t size = version == 2 ? bigEndian24 (frame + 3)
-                            : version == 4 ? synchsafe (frame + 4)
-                                           : bigEndian32 (frame + 4);
+        const uint64_t size = version == 2   ? bigEndian24 (frame + 3)
+                              : version == 4 ? synchsafe (frame + 4)
+                                             : bigEndian32 (frame + 4);
 
         if (size == 0 || size > end - at - headerSize)
             return;

@@ -15,26 +15,26 @@ namespace zuv
 /** The collection's record of one audio file. Times are seconds; -1 marks an empty point. */
 struct TrackEntry
 {
-    juce::String path;      ///< full path; the record's key (exact, case-sensitive)
+    juce::String path; ///< full path; the record's key (exact, case-sensitive)
     juce::String title;
     juce::String artist;
     juce::String album;
     juce::String genre;
-    double duration = 0.0;  ///< seconds, 0 until read
-    bool analyzed = false;  ///< the analysis fields hold an analysis of the current version
-    double bpm = 0.0;       ///< 0: no grid
+    double duration = 0.0; ///< seconds, 0 until read
+    bool analyzed = false; ///< the analysis fields hold an analysis of the current version
+    double bpm = 0.0;      ///< 0: no grid
     double firstBeat = 0.0;
     double phraseStart = -1.0;
     double kickStart = -1.0;
     double kickEnd = -1.0;
     std::vector<analysis::Section> sections;
-    int key = -1;           ///< 0..23, -1 none
-    int energy = 0;         ///< 1..10, 0 while not rated
-    float gain = 0.0f;      ///< dB
+    int key = -1;      ///< 0..23, -1 none
+    int energy = 0;    ///< 1..10, 0 while not rated
+    float gain = 0.0f; ///< dB
     double cue = 0.0;
-    std::array<double, 8> hotcues { -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0 };
+    std::array<double, 8> hotcues{-1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0};
     int playCount = 0;
-    int64_t added = 0;      ///< milliseconds since 1970, 0 none
+    int64_t added = 0; ///< milliseconds since 1970, 0 none
 };
 
 /** A named list of track paths in play order; the same path may occur several times. */

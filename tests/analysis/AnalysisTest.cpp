@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 using namespace zuv::analysis;
@@ -89,21 +90,26 @@ TEST (AnalysisEntry, CancelSetBeforeTheCall)
 
 TEST (AnalysisEntry, CancelMidRunReturnsUnfinished)
 {
+    // Four minutes take far longer than the longest delay, so every cancel lands mid-run.
     const auto buffer = beatTrack (44100.0, 240.0, 125.0, 0.1, Hit::kick);
-    std::atomic<bool> cancel{false};
-    std::atomic<bool> started{false};
-    Result r;
-    std::thread worker (
-        [&]
-        {
-            started = true;
-            r = analyse (buffer, 44100.0, &cancel);
-        });
-    while (!started)
-        std::this_thread::yield();
-    cancel = true;
-    worker.join();
-    EXPECT_FALSE (r.finished);
+    for (const int delayMs : {0, 30, 150})
+    {
+        std::atomic<bool> cancel{false};
+        std::atomic<bool> started{false};
+        Result r;
+        std::thread worker (
+            [&]
+            {
+                started = true;
+                r = analyse (buffer, 44100.0, &cancel);
+            });
+        while (!started)
+            std::this_thread::yield();
+        std::this_thread::sleep_for (std::chrono::milliseconds (delayMs));
+        cancel = true;
+        worker.join();
+        EXPECT_FALSE (r.finished) << delayMs;
+    }
 }
 
 TEST (AnalysisEntry, AnySampleRateIsSafe)

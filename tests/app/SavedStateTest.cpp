@@ -262,7 +262,7 @@ TEST_F (SavedStateTest, OutOfRangeAndNonFiniteValues)
 
         const juce::String param = juce::String (c.param).isEmpty() ? juce::String ("<PARAM id=\"gain_a\"/>")
                                                                      : "<PARAM id=\"gain_a\" value=\"" + juce::String (c.param) + "\"/>";
-        const auto block = blobFromXml ("<QuibeState>" + param + "<PARAM id=\"eqLow_a\" value=\"-1000\"/>"
+        const auto block = blobFromXml ("<QuibeState>" + param + "<PARAM id=\"eqLow_a\" value=\"-1000\"/><Other id=\"eqMid_b\" value=\"nan\"/>"
                                         + "<Decks " + c.decks + "><Deck " + c.deck + "/></Decks><MidiMap><Map target=\"xfader\" "
                                         + c.entry + "/></MidiMap></QuibeState>");
         p->setStateInformation (block.getData(), (int) block.getSize());
@@ -280,6 +280,7 @@ TEST_F (SavedStateTest, OutOfRangeAndNonFiniteValues)
         EXPECT_TRUE (std::isfinite (raw (*p, "gain_a")));
         EXPECT_FLOAT_EQ (raw (*p, "gain_a"), c.gainA);
         EXPECT_FLOAT_EQ (raw (*p, "eqLow_a"), 0.0f);  // far below the range: the default, not +6 dB
+        EXPECT_FLOAT_EQ (raw (*p, "eqMid_b"), 0.0f);  // the framework reads any child with the id
     }
 }
 
@@ -386,9 +387,12 @@ TEST_F (SavedStateTest, MalformedBlobsRestoreNothing)
     EXPECT_TRUE (untouched (*p));
     EXPECT_EQ (p->master.load(), -1);
 
-    // Text that is not valid UTF-8: a sequence whose announced length runs over the end.
+    // Text that is not well-formed UTF-8: sequences whose announced length runs over the end,
+    // a stray byte, an overlong form and a surrogate.
     for (const char* broken : { "<QuibeState><Decks master=\"1\"/>\xf0", "<QuibeState><Decks master=\"1\"/>\xe2\x99",
-                                "<QuibeState><Decks master=\"1\" x=\"\xff\"/></QuibeState>" })
+                                "<QuibeState><Decks master=\"1\" x=\"\xff\"/></QuibeState>",
+                                "<QuibeState><Decks master=\"1\" x=\"\xc0\xae\"/></QuibeState>",
+                                "<QuibeState><Decks master=\"1\" x=\"\xed\xa0\x80\"/></QuibeState>" })
     {
         const auto n = (juce::uint32) std::strlen (broken);
         std::vector<char> blob (8 + n + 1, 0);

@@ -5,15 +5,16 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace
 {
-std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceRuntime;
-std::unique_ptr<QuibeProcessor> processor;
+// Both live until the process ends and are never destroyed: libFuzzer leaves through exit(),
+// after the framework's own statics may already be gone.
+juce::ScopedJuceInitialiser_GUI* juceRuntime = nullptr;
+QuibeProcessor* processor = nullptr;
 
 /** The processor reads and writes its support folder under HOME: keep it away from the user's. */
 void isolateHome()
@@ -48,8 +49,8 @@ std::vector<uint8_t> wrapXml (const uint8_t* text, size_t size)
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     isolateHome();
-    juceRuntime = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    processor = std::make_unique<QuibeProcessor>();
+    juceRuntime = new juce::ScopedJuceInitialiser_GUI();
+    processor = new QuibeProcessor();
     return 0;
 }
 

@@ -8,9 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <random>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,9 +28,9 @@ constexpr const char* kFileVariable = "QUIBE_CRASH_SAVER_FILE";
 zuv::Collection::Jobs noJobs()
 {
     zuv::Collection::Jobs jobs;
-    jobs.scan = [] (const juce::File&) { return juce::Array<juce::File> {}; };
-    jobs.readTags = [] (const juce::File&) { return zuv::TrackTags {}; };
-    jobs.analyse = [] (const juce::File&, const std::atomic<bool>&) { return zuv::analysis::Result {}; };
+    jobs.scan = [] (const juce::File&) { return juce::Array<juce::File>{}; };
+    jobs.readTags = [] (const juce::File&) { return zuv::TrackTags{}; };
+    jobs.analyse = [] (const juce::File&, const std::atomic<bool>&) { return zuv::analysis::Result{}; };
     return jobs;
 }
 
@@ -63,7 +64,7 @@ TEST (CollectionCrashChild, DISABLED_SavesInALoop)
         c.renamePlaylist (0, juce::String (g));
         c.setCuePoint (trackPath (0), g);
         c.setCuePoint (trackPath (kTracks - 1), g);
-        if (! c.saveNow())
+        if (!c.saveNow())
             std::_Exit (3);
         if (::write (kReadyFd, "s", 1) != 1)
             std::_Exit (4);
@@ -89,7 +90,8 @@ TEST (CollectionCrashSafety, KilledWhileSavingAlwaysReadsBackComplete)
     }
 
     std::mt19937 rng (20241231);
-    std::uniform_int_distribution<int> delayUs (0, 40000);
+    std::uniform_real_distribution<double> unit (0.0, 1.0);
+    double savePeriodUs = 10000.0;
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e)
         env.emplace_back (*e);
@@ -101,7 +103,7 @@ TEST (CollectionCrashSafety, KilledWhileSavingAlwaysReadsBackComplete)
 
     std::string exe = "/proc/self/exe", all = "--gtest_also_run_disabled_tests",
                 filter = "--gtest_filter=CollectionCrashChild.DISABLED_SavesInALoop";
-    char* argv[] = { exe.data(), all.data(), filter.data(), nullptr };
+    char* argv[] = {exe.data(), all.data(), filter.data(), nullptr};
 
     int last = 0, kills = 0, killedMidSave = 0;
     for (int round = 0; round < 30; ++round)
@@ -120,10 +122,18 @@ TEST (CollectionCrashSafety, KilledWhileSavingAlwaysReadsBackComplete)
         ASSERT_EQ (spawned, 0);
 
         // Wait for the child's first finished save, then kill it at a random moment of the
-        // saves that follow.
+        // saves that follow. The first round measures how long a save takes (much longer under
+        // the sanitizers), so the kills spread over whole saves.
         char byte = 0;
-        const auto got = ::read (fds[0], &byte, 1);
-        ::usleep ((useconds_t) delayUs (rng));
+        auto got = ::read (fds[0], &byte, 1);
+        if (round == 0 && got == 1)
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            for (int i = 0; i < 3 && got == 1; ++i)
+                got = ::read (fds[0], &byte, 1);
+            savePeriodUs = std::max (1000.0, (juce::Time::getMillisecondCounterHiRes() - start) * 1000.0 / 3.0);
+        }
+        ::usleep ((useconds_t) (unit (rng) * 1.5 * savePeriodUs));
         ::kill (pid, SIGKILL);
         int status = 0;
         ::waitpid (pid, &status, 0);
@@ -143,7 +153,7 @@ TEST (CollectionCrashSafety, KilledWhileSavingAlwaysReadsBackComplete)
     }
 
     EXPECT_EQ (kills, 30);
-    EXPECT_GT (last, 30); // every child saved at least once
+    EXPECT_GE (last, 30); // every child saved at least once
     // Most kills land in the middle of a save (the temporary file is left behind); this shows
     // the test exercises the dangerous moment rather than the gaps between saves.
     EXPECT_GT (killedMidSave, 0);

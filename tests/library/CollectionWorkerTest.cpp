@@ -4,6 +4,9 @@
 #include "library/LibraryFixtures.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
 
 namespace
 {
@@ -22,7 +25,10 @@ protected:
 
     void open() { c = std::make_unique<Collection> (dir.collectionFile(), recorder.jobs()); }
 
-    juce::String path (const juce::String& relative) const { return dir.root().getChildFile (relative).getFullPathName(); }
+    juce::String path (const juce::String& relative) const
+    {
+        return dir.root().getChildFile (relative).getFullPathName();
+    }
 };
 } // namespace
 
@@ -35,15 +41,15 @@ TEST_F (CollectionWorker, ServesScansThenTagsThenAnalysisInQueueOrderAndRefusesD
     folder.createDirectory();
 
     recorder.close();
-    c->addFiles ({ a });
+    c->addFiles ({a});
     ASSERT_TRUE (recorder.waitForCalls (1)); // held at the gate: everything below waits
 
-    c->queueAnalysis ({ a.getFullPathName() });
-    c->addFiles ({ b, d });
+    c->queueAnalysis ({a.getFullPathName()});
+    c->addFiles ({b, d});
     c->worker->add (Collection::Worker::ReadTags, b.getFullPathName());
-    c->addFiles ({ folder });
+    c->addFiles ({folder});
     c->worker->add (Collection::Worker::Scan, folder.getFullPathName());
-    c->queueAnalysis ({ d.getFullPathName(), a.getFullPathName() });
+    c->queueAnalysis ({d.getFullPathName(), a.getFullPathName()});
     c->worker->add (Collection::Worker::ReadTags, d.getFullPathName());
 
     const auto state = c->worker->getState();
@@ -55,9 +61,9 @@ TEST_F (CollectionWorker, ServesScansThenTagsThenAnalysisInQueueOrderAndRefusesD
 
     recorder.open();
     ASSERT_TRUE (zuv::test::settle (*c));
-    const std::vector<Call> expected {
-        { kTags, a.getFullPathName() },    { kScan, folder.getFullPathName() }, { kTags, b.getFullPathName() },
-        { kTags, d.getFullPathName() },    { kAnalyse, a.getFullPathName() },   { kAnalyse, d.getFullPathName() },
+    const std::vector<Call> expected{
+        {kTags, a.getFullPathName()}, {kScan, folder.getFullPathName()}, {kTags, b.getFullPathName()},
+        {kTags, d.getFullPathName()}, {kAnalyse, a.getFullPathName()},   {kAnalyse, d.getFullPathName()},
     };
     EXPECT_EQ (recorder.calls(), expected);
     EXPECT_TRUE (c->find (a.getFullPathName())->analyzed);
@@ -66,7 +72,7 @@ TEST_F (CollectionWorker, ServesScansThenTagsThenAnalysisInQueueOrderAndRefusesD
     // An idle worker picks new work up at once, not at the end of its half-second wait.
     juce::Thread::sleep (100);
     const auto start = juce::Time::getMillisecondCounter();
-    c->queueAnalysis ({ b.getFullPathName() });
+    c->queueAnalysis ({b.getFullPathName()});
     ASSERT_TRUE (recorder.waitForCalls (expected.size() + 1));
     EXPECT_LT (juce::Time::getMillisecondCounter() - start, 250u);
 }
@@ -84,18 +90,15 @@ TEST_F (CollectionWorker, StartupQueuesWhatEachStoredTrackNeeds)
     music.createDirectory();
 
     const auto track = [] (const juce::String& p, const char* attributes)
-    {
-        return "<Track path=\"" + p + "\" bpm=\"90\" " + attributes + "/>";
-    };
-    const auto text = "<QuibeCollection version=\"1\"><Folders><Folder path=\"" + music.getFullPathName()
-                    + "\"/></Folders><Tracks>"
-                    + track (current, "analyzed=\"1\" analysisVersion=\"7\" duration=\"100\"")
-                    + track (older, "analyzed=\"1\" analysisVersion=\"6\" duration=\"100\"")
-                    + track (untagged, "analyzed=\"1\" analysisVersion=\"6\" duration=\"0\"")
-                    + track (unanalysed, "analyzed=\"0\" analysisVersion=\"7\" duration=\"50\"")
-                    + track (missing, "analyzed=\"0\" duration=\"100\"")
-                    + track (folderTrack, "analyzed=\"0\" duration=\"100\"")
-                    + "</Tracks><Playlists/></QuibeCollection>";
+    { return "<Track path=\"" + p + "\" bpm=\"90\" " + attributes + "/>"; };
+    const auto text =
+        "<QuibeCollection version=\"1\"><Folders><Folder path=\"" + music.getFullPathName() + "\"/></Folders><Tracks>" +
+        track (current, "analyzed=\"1\" analysisVersion=\"7\" duration=\"100\"") +
+        track (older, "analyzed=\"1\" analysisVersion=\"6\" duration=\"100\"") +
+        track (untagged, "analyzed=\"1\" analysisVersion=\"6\" duration=\"0\"") +
+        track (unanalysed, "analyzed=\"0\" analysisVersion=\"7\" duration=\"50\"") +
+        track (missing, "analyzed=\"0\" duration=\"100\"") + track (folderTrack, "analyzed=\"0\" duration=\"100\"") +
+        "</Tracks><Playlists/></QuibeCollection>";
     ASSERT_TRUE (dir.collectionFile().replaceWithText (text));
 
     recorder.tagDuration = 0.0;
@@ -105,8 +108,11 @@ TEST_F (CollectionWorker, StartupQueuesWhatEachStoredTrackNeeds)
     EXPECT_EQ (c->find (older)->bpm, 90.0); // the old values stay until replaced
     ASSERT_TRUE (zuv::test::settle (*c));
 
-    const std::vector<Call> expected {
-        { kScan, music.getFullPathName() }, { kTags, untagged }, { kAnalyse, older }, { kAnalyse, unanalysed },
+    const std::vector<Call> expected{
+        {kScan, music.getFullPathName()},
+        {kTags, untagged},
+        {kAnalyse, older},
+        {kAnalyse, unanalysed},
     };
     EXPECT_EQ (recorder.calls(), expected);
     EXPECT_TRUE (c->find (older)->analyzed);
@@ -123,7 +129,7 @@ TEST_F (CollectionWorker, DestroyedDuringAnAnalysisAppliesNothing)
     t.path = a;
     t.duration = 10.0;
     c->addLoadedTrack (t);
-    c->queueAnalysis ({ a });
+    c->queueAnalysis ({a});
     ASSERT_TRUE (recorder.waitForCalls (1));
 
     c.reset(); // cancels the analysis, stops the thread, writes the pending change
@@ -140,7 +146,7 @@ TEST_F (CollectionWorker, ResultsPostedToADestroyedCollectionAreDropped)
 {
     open();
     for (int i = 0; i < 20; ++i)
-        c->addFiles ({ dir.makeFile ("t" + juce::String (i) + ".wav") });
+        c->addFiles ({dir.makeFile ("t" + juce::String (i) + ".wav")});
 
     // Let the worker finish its jobs without delivering their results, then destroy.
     ASSERT_TRUE (recorder.waitForCalls (20));
@@ -157,15 +163,15 @@ TEST_F (CollectionWorker, RemovedMusicFolderDropsItsWaitingWorkAndItsRunningScan
     folderA.createDirectory();
     folderB.createDirectory();
     const auto lateInA = dir.makeFile ("A/late.wav");
-    recorder.setScanResult (folderA.getFullPathName(), { lateInA });
+    recorder.setScanResult (folderA.getFullPathName(), {lateInA});
 
     recorder.close();
     c->addMusicFolder (folderA);
     ASSERT_TRUE (recorder.waitForCalls (1)); // the scan of A runs
     c->addMusicFolder (folderB);
     const auto inA = dir.makeFile ("A/x.wav"), inB = dir.makeFile ("B/y.wav");
-    c->addFiles ({ inA, inB });
-    c->queueAnalysis ({ inA.getFullPathName(), inB.getFullPathName() });
+    c->addFiles ({inA, inB});
+    c->queueAnalysis ({inA.getFullPathName(), inB.getFullPathName()});
 
     c->removeMusicFolder (0, true);
     EXPECT_EQ (c->find (inA.getFullPathName()), nullptr);
@@ -173,9 +179,11 @@ TEST_F (CollectionWorker, RemovedMusicFolderDropsItsWaitingWorkAndItsRunningScan
 
     recorder.open();
     ASSERT_TRUE (zuv::test::settle (*c));
-    const std::vector<Call> expected {
-        { kScan, folderA.getFullPathName() }, { kScan, folderB.getFullPathName() },
-        { kTags, inB.getFullPathName() },     { kAnalyse, inB.getFullPathName() },
+    const std::vector<Call> expected{
+        {kScan, folderA.getFullPathName()},
+        {kScan, folderB.getFullPathName()},
+        {kTags, inB.getFullPathName()},
+        {kAnalyse, inB.getFullPathName()},
     };
     EXPECT_EQ (recorder.calls(), expected);
     EXPECT_EQ (c->find (lateInA.getFullPathName()), nullptr) << "the running scan of a removed folder brought it back";
@@ -189,23 +197,58 @@ TEST_F (CollectionWorker, RemovedFolderInsideAnotherKeepsTheSharedWork)
     const auto outer = dir.root().getChildFile ("Music"), inner = outer.getChildFile ("Techno");
     inner.createDirectory();
     const auto found = dir.makeFile ("Music/Techno/found.wav");
-    recorder.setScanResult (inner.getFullPathName(), { found });
+    recorder.setScanResult (inner.getFullPathName(), {found});
 
     recorder.close();
     c->addMusicFolder (inner);
     ASSERT_TRUE (recorder.waitForCalls (1));
     c->addMusicFolder (outer);
     const auto a = dir.makeFile ("Music/Techno/a.wav");
-    c->addFiles ({ a });
+    c->addFiles ({a});
 
     c->removeMusicFolder (0, true);
     recorder.open();
     ASSERT_TRUE (zuv::test::settle (*c));
-    const std::vector<Call> expected {
-        { kScan, inner.getFullPathName() }, { kScan, outer.getFullPathName() },
-        { kTags, a.getFullPathName() },     { kTags, found.getFullPathName() },
+    const std::vector<Call> expected{
+        {kScan, inner.getFullPathName()},
+        {kScan, outer.getFullPathName()},
+        {kTags, a.getFullPathName()},
+        {kTags, found.getFullPathName()},
     };
     EXPECT_EQ (recorder.calls(), expected);
     EXPECT_NE (c->find (a.getFullPathName()), nullptr);
     EXPECT_NE (c->find (found.getFullPathName()), nullptr) << "still under a music folder";
+}
+
+TEST (CollectionWorkerBuiltIn, RealFilesGetTagsDurationAndAnAnalysis)
+{
+    zuv::test::LibraryFolder dir;
+    const auto music = dir.root().getChildFile ("Music");
+    const auto wav = music.getChildFile ("Some Artist - Some Title.WAV");
+    music.createDirectory();
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (wav.createOutputStream().release(), 22050.0, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> buffer (2, 22050 * 3);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.setSample (ch, i, (i % 11025) < 600 ? 0.8f * std::sin ((float) i * 0.3f) : 0.0f);
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+    dir.makeFile ("Music/cover.jpg");
+
+    auto c = std::make_unique<Collection> (dir.collectionFile());
+    c->addMusicFolder (music);
+    ASSERT_TRUE (zuv::test::settle (*c, 60000));
+
+    ASSERT_EQ (c->tracks.size(), 1u);
+    const auto& t = c->tracks[0];
+    EXPECT_EQ (t.path, wav.getFullPathName());
+    EXPECT_EQ (t.artist, "Some Artist");
+    EXPECT_EQ (t.title, "Some Title");
+    EXPECT_NEAR (t.duration, 3.0, 1e-6);
+    EXPECT_TRUE (t.analyzed);
+    EXPECT_EQ (c->getStatusText(), "");
 }

@@ -49,7 +49,7 @@ TEST (FolderScan, FollowsLinksButNeverLoops)
     const auto root = dir.root().getChildFile ("Music");
     dir.makeFile ("Music/a/one.ogg");
     dir.makeFile ("Elsewhere/two.aiff");
-    symlink (root, root.getChildFile ("a/back-to-top"));        // a cycle
+    symlink (root, root.getChildFile ("a/back-to-top"));             // a cycle
     symlink (root.getChildFile ("a"), root.getChildFile ("a/self")); // another
     symlink (dir.root().getChildFile ("Elsewhere"), root.getChildFile ("linked"));
     symlink (dir.root().getChildFile ("Elsewhere"), root.getChildFile ("linked again"));
@@ -72,7 +72,7 @@ TEST (FolderScan, CollectionAddsOnlyRegularAudioFiles)
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     const auto upper = dir.makeFile ("LOUD.WAV");
 
-    c.addFiles ({ fifo, upper, dir.makeFile ("readme.txt") });
+    c.addFiles ({fifo, upper, dir.makeFile ("readme.txt")});
     ASSERT_EQ (c.tracks.size(), 1u);
     EXPECT_EQ (c.tracks[0].path, upper.getFullPathName());
 }
