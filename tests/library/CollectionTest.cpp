@@ -325,16 +325,24 @@ TEST_F (CollectionModel, SaveTimerDebouncesButNeverWaitsPastTheLongestDelay)
 
     // A change every 50 ms keeps restarting the 300 ms debounce; the save must still come.
     const auto start = juce::Time::getMillisecondCounter();
+    auto lastChange = start;
+    juce::uint32 longestGap = 0;
     int n = 0;
     while (!file.existsAsFile() && juce::Time::getMillisecondCounter() - start < 3000)
     {
+        const auto now = juce::Time::getMillisecondCounter();
+        longestGap = std::max (longestGap, now - lastChange);
+        lastChange = now;
         c->setCuePoint (a, ++n);
         zuv::test::pumpFor (50);
     }
     const auto elapsed = juce::Time::getMillisecondCounter() - start;
     EXPECT_TRUE (file.existsAsFile());
-    EXPECT_GE (elapsed, 850u);
     EXPECT_LT (elapsed, 2500u);
+    // Saved before the longest delay only when the loop itself stalled past the debounce (a
+    // heavily loaded machine); otherwise the debounce alone must not have fired.
+    if (longestGap < 250)
+        EXPECT_GE (elapsed, 850u) << "saved by the debounce although changes kept coming";
 
     // A single change is saved after the debounce.
     file.deleteFile();

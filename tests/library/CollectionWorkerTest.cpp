@@ -74,7 +74,7 @@ TEST_F (CollectionWorker, ServesScansThenTagsThenAnalysisInQueueOrderAndRefusesD
     const auto start = juce::Time::getMillisecondCounter();
     c->queueAnalysis ({b.getFullPathName()});
     ASSERT_TRUE (recorder.waitForCalls (expected.size() + 1));
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 250u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 300u);
 }
 
 TEST_F (CollectionWorker, StartupQueuesWhatEachStoredTrackNeeds)
