@@ -21,7 +21,16 @@ bool isValidUtf8 (const std::string& s)
 }
 } // namespace
 
-TEST (LinkSyncNodeName, CutToThirtyTwoBytesAtACharacterBoundary)
+static size_t countCharacters (const std::string& s)
+{
+    size_t n = 0;
+    for (const auto c : s)
+        if ((static_cast<unsigned char> (c) & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+TEST (LinkSyncNodeName, CutToThirtyTwoCharacters)
 {
     struct Case
     {
@@ -29,24 +38,31 @@ TEST (LinkSyncNodeName, CutToThirtyTwoBytesAtACharacterBoundary)
         std::string expected;
     };
 
+    const std::string e = "\xc3\xa9";       // a two-byte letter
+    const std::string phones = "\xf0\x9f\x8e\xa7"; // a four-byte character
+    std::string e25, e24;
+    for (int i = 0; i < 25; ++i)
+        e25 += e;
+    e24 = e25.substr (0, 48);
+
     const Case cases[] = {
         { "studio", "Quibe (studio)" },
         { "", "Quibe ()" },
         { "abcdefghijklmnopqrstuvwx", "Quibe (abcdefghijklmnopqrstuvwx)" },  // exactly 32
         { "abcdefghijklmnopqrstuvwxy", "Quibe (abcdefghijklmnopqrstuvwxy" }, // loses the parenthesis
         { "a-very-long-computer-name-indeed", "Quibe (a-very-long-computer-name" },
-        // "Quibe (" is 7 bytes; 12 two-byte letters end at byte 31, the 13th would straddle 32.
-        { "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9",
-          "Quibe (\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9" },
-        // A four-byte character straddling the cut is dropped whole.
-        { "abcdefghijklmnopqrstuv\xf0\x9f\x8e\xa7", "Quibe (abcdefghijklmnopqrstuv" },
+        // 24 two-byte letters: 32 characters but 56 bytes, kept whole (the wire cuts bytes).
+        { e24, "Quibe (" + e24 + ")" },
+        { e25, "Quibe (" + e25 },
+        { "abcdefghijklmnopqrstuvw" + phones + "z", "Quibe (abcdefghijklmnopqrstuvw" + phones + "z" },
+        { "abcdefghijklmnopqrstuvwx" + phones, "Quibe (abcdefghijklmnopqrstuvwx" + phones },
     };
 
     for (const auto& c : cases)
     {
         const auto name = zuv::LinkSync::nodeName (c.computer);
         EXPECT_EQ (name, c.expected) << c.computer;
-        EXPECT_LE (name.size(), 32u);
+        EXPECT_LE (countCharacters (name), 32u);
         EXPECT_TRUE (isValidUtf8 (name)) << name;
     }
 }

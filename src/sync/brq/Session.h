@@ -1,27 +1,15 @@
 #pragma once
 
+#include "sync/brq/PublishedTimeline.h"
+
 #include <atomic>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace brq
 {
-/** A session's shared timeline: the beat at time t (microseconds of the session clock) is
-    beat + (t - beatTime) * tempo / 60'000'000. A tempo of 0 or less means no tempo. */
-struct Timeline
-{
-    double tempo = 0.0;
-    double beat = 0.0;
-    int64_t beatTime = 0;
-
-    double beatAt (int64_t timeUs) const noexcept
-    {
-        return beat + (double) (timeUs - beatTime) * tempo / 60'000'000.0;
-    }
-};
-
 /** One node of the tempo sync network.
 
     Threads: start, stop and setTempo belong to the owner's thread; the session thread (while
@@ -32,7 +20,7 @@ class Session
 public:
     struct Config
     {
-        std::string name;
+        std::string name = "BRQ";
         double tempo = 120.0;
         uint16_t port = 20850;
         std::string group = "239.255.66.82";
@@ -47,7 +35,7 @@ public:
     /** Joins the network; true at once when already running. On failure lastError() says why. */
     bool start();
 
-    /** Leaves the network; keeps the last timeline and tempo. */
+    /** Leaves the network (sending a Bye); keeps the last timeline and tempo. */
     void stop();
 
     bool isRunning() const noexcept { return running.load(); }
@@ -58,31 +46,29 @@ public:
     /** The steady clock in microseconds. */
     static int64_t now() noexcept;
 
-    /** The published timeline, read without blocking. */
+    /** The published timeline, read without blocking. [audio thread] */
     Timeline captureTimeline() const noexcept;
 
     std::vector<std::string> peerNames() const;
     std::vector<std::string> unreachableNames() const;
     std::string lastError() const;
 
-    const Config& config() const noexcept { return cfg; }
+    /** The unicast port while running, else 0. */
+    uint16_t localPort() const;
+
+    const Config& config() const noexcept;
 
     std::atomic<int32_t> peerCount { 0 };
     std::atomic<int32_t> unreachableCount { 0 };
 
 private:
-    void publish (const Timeline& timeline) noexcept;
+    struct Impl;
 
-    Config cfg;
-    mutable std::mutex mutex;
-    std::string error;
+    void run();
+    void publishCore();
+
+    std::unique_ptr<Impl> impl;
     std::atomic<bool> running { false };
-
-    // Sequence lock: odd while the writer is publishing.
-    std::atomic<uint32_t> sequence { 0 };
-    std::atomic<double> publishedTempo { 0.0 };
-    std::atomic<double> publishedBeat { 0.0 };
-    std::atomic<int64_t> publishedBeatTime { 0 };
-    mutable Timeline lastGood;
+    PublishedTimeline timeline;
 };
 } // namespace brq
