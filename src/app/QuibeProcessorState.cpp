@@ -157,12 +157,6 @@ bool isWellFormedUtf8 (const char* text, size_t size)
     return true;
 }
 
-/** The Link timing offset's range, -100..+100 ms; a value that is not a number is 0. */
-double clampLinkOffsetMs (double ms)
-{
-    return std::isnan (ms) ? 0.0 : juce::jlimit (-100.0, 100.0, ms);
-}
-
 /** A parameter value that is not a finite number inside the parameter's range goes back to the
     parameter's default: the framework would take a NaN as it is and fold far-off values onto
     the wrong end of a shaped range. */
@@ -326,7 +320,8 @@ void QuibeProcessor::setStateInformation (const void* data, int sizeInBytes)
         }
     }
 
-    linkSync.offsetMs.store (clampLinkOffsetMs (readDouble (decks, "linkOffsetMs", 0.0, -DBL_MAX, DBL_MAX)));
+    // "nan" and "inf" take the default before the sync holder's clamp bounds the rest.
+    linkSync.offsetMs.store (zuv::LinkSync::clampOffsetMs (readDouble (decks, "linkOffsetMs", 0.0, -DBL_MAX, DBL_MAX)));
 
     if (readBool (decks, "link", false))
         setLinkEnabled (true);
