@@ -331,7 +331,7 @@ void Core::adopt (const Peer& p, int64_t t)
     tempo = a.tempo;
     beat = a.beat + (double) (t + offset - a.beatTime) * a.tempo / kMicrosPerMinute;
     beatTime = t;
-    triggered = true;
+    dirty = true;
 }
 
 void Core::follow (const Peer& p, int64_t t)
@@ -365,7 +365,6 @@ void Core::setTempo (double newTempo, int64_t t)
     if (! (newTempo > 0.0) || newTempo == tempo || ! std::isfinite (newTempo))
         return;
 
-    now = t;
     uint64_t h = tempoVersion;
     for (const auto& [peerId, p] : peers)
         if (p.announced && p.announce.sessionId == sessionId && p.announce.tempoVersion <= kMaxTempoVersion

@@ -81,7 +81,7 @@ public:
     static constexpr size_t kMaxPingers = 32;
     static constexpr size_t kMaxSamples = 32;
     static constexpr int64_t kMaxRoundTripUs = 1'000'000;
-    /** Announces caused by what others send are at least this far apart. */
+    /** Announces caused by newcomers are at least this far apart. */
     static constexpr int64_t kMinTriggeredAnnounceGapUs = 50'000;
     /** At most one Pong per source address in this time. */
     static constexpr int64_t kMinReplyGapUs = 20'000;
@@ -119,10 +119,11 @@ public:
     int64_t beatTime;
     int64_t lastAnnounce = 0;
     bool dirty = true;
-    /** An Announce is wanted because of something heard; sent no sooner than the gap allows. */
+    /** A newcomer was heard: an Announce is wanted, sent no sooner than the gap allows. */
     bool triggered = false;
     std::map<uint64_t, Peer> peers;
     std::map<uint64_t, Pinger> pingers;
+    /** The time of the latest receive or tick; the counts and name lists are measured at it. */
     int64_t now;
 
 private:

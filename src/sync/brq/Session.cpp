@@ -148,7 +148,6 @@ void Session::run()
         auto* second = multicastFirst ? &m.unicast : &m.multicast;
         multicastFirst = ! multicastFirst;
 
-        std::vector<Outgoing> toSend;
         if (auto* ready = UdpSocket::wait (*first, *second, kWaitMs))
         {
             Endpoint from;
@@ -158,26 +157,34 @@ void Session::run()
             {
                 if (auto message = decode (buffer, (size_t) got); message && belongsOn (*message, ready == &m.multicast))
                 {
-                    const std::lock_guard<std::mutex> lock (m.mutex);
-                    toSend = m.core->receive (*message, from, arrived);
-                    publishCore();
+                    std::vector<Outgoing> replies;
+                    {
+                        const std::lock_guard<std::mutex> lock (m.mutex);
+                        replies = m.core->receive (*message, from, arrived);
+                        publishCore();
+                    }
+                    // A Pong leaves at once: any delay here would count as network delay at the pinger.
+                    sendAll (replies);
                 }
             }
         }
 
+        std::vector<Outgoing> due;
         {
             const std::lock_guard<std::mutex> lock (m.mutex);
-            auto due = m.core->tick (now());
+            due = m.core->tick (now());
             publishCore();
-            for (auto& o : due)
-                toSend.push_back (std::move (o));
         }
+        sendAll (due);
+    }
+}
 
-        for (const auto& o : toSend)
-        {
-            const auto bytes = encode (o.message);
-            (void) m.unicast.sendTo (bytes.data(), bytes.size(), o.toGroup ? m.group : o.destination);
-        }
+void Session::sendAll (const std::vector<Outgoing>& messages)
+{
+    for (const auto& o : messages)
+    {
+        const auto bytes = encode (o.message);
+        (void) impl->unicast.sendTo (bytes.data(), bytes.size(), o.toGroup ? impl->group : o.destination);
     }
 }
 

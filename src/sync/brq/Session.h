@@ -10,6 +10,8 @@
 
 namespace brq
 {
+struct Outgoing;
+
 /** One node of the tempo sync network.
 
     Threads: start, stop and setTempo belong to the owner's thread; the session thread (while
@@ -66,6 +68,7 @@ private:
 
     void run();
     void publishCore();
+    void sendAll (const std::vector<Outgoing>& messages);
 
     std::unique_ptr<Impl> impl;
     std::atomic<bool> running { false };

@@ -46,11 +46,14 @@ TEST_F (CoreTest, JoinsTheOlderSessionOnlyOnceThePeerIsSynced)
     {
         CoreFixture f;
         f.t += 10'000; // our session is 10 ms old
+        f.core.tick (f.t);
         f.announce (kPeer, announceOf (kPeer, c.peerSession, 10'000 + c.ageDelta, f.t));
         EXPECT_EQ (f.core.sessionId, 5000u) << "not before the clock is known";
         f.syncClock (kPeer);
         EXPECT_EQ (f.core.sessionId, c.joins ? c.peerSession : 5000u) << c.ageDelta << " " << c.peerSession;
         EXPECT_EQ (f.core.numPeers(), 1);
+        // A join is announced at the next tick, however recent the last Announce.
+        EXPECT_EQ (countAnnounces (f.core.tick (f.t)), c.joins ? 1u : 0u) << c.ageDelta << " " << c.peerSession;
     }
 }
 
@@ -84,6 +87,7 @@ TEST_F (CoreTest, HigherVersionOrLowerAuthorIsAdopted)
     for (const auto& c : cases)
     {
         CoreFixture f;
+        f.core.tick (f.t);
         auto a = announceOf (kPeer, 5000, 0, f.t);
         a.tempoVersion = c.version;
         a.tempoAuthor = c.author;
@@ -91,6 +95,12 @@ TEST_F (CoreTest, HigherVersionOrLowerAuthorIsAdopted)
         f.announce (kPeer, a);
         f.syncClock (kPeer);
         EXPECT_EQ (f.core.tempo, c.adopts ? 140.0 : 120.0) << c.version << "/" << c.author;
+
+        // The adopted tempo goes out at the next tick, 3 ms after the last Announce.
+        const auto out = f.core.tick (f.t);
+        ASSERT_EQ (countAnnounces (out), c.adopts ? 1u : 0u) << c.version << "/" << c.author;
+        if (c.adopts)
+            EXPECT_EQ (std::get<Announce> (out.back().message.body).tempo, 140.0);
     }
 }
 
@@ -138,6 +148,20 @@ TEST_F (CoreTest, TheAuthorNeverFollows)
     const auto before = core.beatAt (t);
     announce (kPeer, a);
     EXPECT_EQ (core.beatAt (t), before);
+}
+
+TEST_F (CoreTest, CountsAndNamesAreMeasuredAtTheLatestReceiveOrTick)
+{
+    announce (kPeer, announceOf (kPeer, 5000, 0, t));
+    syncClock (kPeer);
+    core.tick (t);
+    ASSERT_EQ (core.numPeers(), 1);
+
+    // A local tempo change much later moves no clock: the samples are still fresh at the tick.
+    core.setTempo (128.0, t + 5'000'000);
+    EXPECT_EQ (core.now, t);
+    EXPECT_EQ (core.numPeers(), 1);
+    EXPECT_EQ (core.peerNames(), (std::vector<std::string> { "node 7" }));
 }
 
 TEST_F (CoreTest, SetTempoIgnoresNoChangeAndNonsense)
