@@ -396,10 +396,14 @@ TEST_F (OperationsTest, TimerExchangesTempoWithTheSession)
     EXPECT_NEAR (raw (*processor, "tempo_a"), 0.5859375f, 1e-4f);
     EXPECT_NEAR (session.captureTimeline().tempo, 140.0, 1e-9);
 
-    // A synced master does not lead: the exchange resets.
+    // A synced master does not lead: the exchange resets, and its fader now shows the speed
+    // the session imposes on its engine.
     processor->sync[0].store (true);
+    render (0, 512);
+    processor->engines[0].tempoRatio.store (1.04);
     ticks();
     EXPECT_EQ (processor->syncLeaderDeck, -1);
+    EXPECT_NEAR (raw (*processor, "tempo_a"), 0.25f, 1e-4f); // 4 % of the 16 % range
 
     session.peerCount.store (0);
     processor->linkSync.enabled.store (false);

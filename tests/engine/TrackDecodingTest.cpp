@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -143,6 +144,11 @@ struct FormatCase
     int maxLag;                          ///< how far the music may sit from where it belongs
     double minCorrelation;
 };
+
+void PrintTo (const FormatCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DecodeFormats : public ::testing::TestWithParam<FormatCase>
 {
@@ -626,4 +632,38 @@ TEST_F (DecodeFiles, FallbackMp3ReaderStillOpensRealMp3)
         ASSERT_NE (reader, nullptr) << tagged;
         EXPECT_EQ (reader->sampleRate, kRate);
     }
+}
+
+//==============================================================================
+
+TEST (TrackDecodingStress, ConcurrentLoadsEachBuildTheWholeSummary)
+{
+    // Several decodes at once, each with its summary built alongside on a thread of its own, as
+    // the two loader threads and the collection worker do.
+    TempFolder temp;
+    const auto wav = temp.file ("stress.wav");
+    ASSERT_TRUE (writeWithJuce (*std::make_unique<juce::WavAudioFormat>(), wav, makeSignal (2, 48000 * 2, kRate), kRate, 16));
+
+    const auto expected = zuv::loadTrack (wav, nullptr);
+    ASSERT_NE (expected, nullptr);
+    const auto summary = zuv::computeWaveSummary (expected->buffer, expected->sampleRate);
+
+    std::atomic<int> mismatches { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back ([&]
+                              {
+                                  for (int i = 0; i < 3; ++i)
+                                  {
+                                      const auto track = zuv::loadTrack (wav, nullptr);
+                                      if (track == nullptr || track->summary.overall != summary.overall
+                                          || track->summary.low != summary.low || track->summary.mid != summary.mid
+                                          || track->summary.high != summary.high)
+                                          ++mismatches;
+                                  }
+                              });
+    for (auto& thread : threads)
+        thread.join();
+
+    EXPECT_EQ (mismatches.load(), 0);
 }
