@@ -1,4 +1,5 @@
 #include "engine/TrackDecoding.h"
+#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -110,19 +111,14 @@ std::pair<double, int> bestCorrelation (const float* reference, int referenceFra
     return { best, bestLag };
 }
 
-class TempFolder
+/** A fresh folder of its own (mkdtemp), so test processes running side by side never share one. */
+class DecodeFolder
 {
 public:
-    TempFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quibe-decode", {}, false))
-    {
-        folder.createDirectory();
-    }
-    ~TempFolder() { folder.deleteRecursively(); }
-
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
-    juce::File folder;
+    zuv::test::TempFolder temp;
+    juce::File folder { juce::String (temp.path().string()) };
 };
 
 void writeBytes (const juce::File& file, const void* data, size_t size)
@@ -155,7 +151,7 @@ class DecodeFormats : public ::testing::TestWithParam<FormatCase>
 protected:
     static void SetUpTestSuite()
     {
-        folder = std::make_unique<TempFolder>();
+        folder = std::make_unique<DecodeFolder>();
         reference = std::make_unique<juce::AudioBuffer<float>> (makeSignal (2, kFrames, kRate));
         ASSERT_TRUE (writeWithJuce (*std::make_unique<juce::WavAudioFormat>(), folder->file ("ref.wav"), *reference, kRate, 24));
     }
@@ -166,7 +162,7 @@ protected:
         folder.reset();
     }
 
-    static inline std::unique_ptr<TempFolder> folder;
+    static inline std::unique_ptr<DecodeFolder> folder;
     static inline std::unique_ptr<juce::AudioBuffer<float>> reference;
 };
 
@@ -250,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P (
 class DecodeFiles : public ::testing::Test
 {
 protected:
-    TempFolder temp;
+    DecodeFolder temp;
     juce::String ffmpeg = findFfmpeg();
 };
 
@@ -507,7 +503,7 @@ TEST (AudioExtensions, ListAndFileTest)
     const juce::StringArray expected { ".wav", ".wave", ".aif", ".aiff", ".flac", ".ogg", ".mp3", ".m4a", ".aac", ".mp4", ".caf" };
     EXPECT_EQ (zuv::audioExtensions(), expected);
 
-    TempFolder temp;
+    DecodeFolder temp;
     struct Case
     {
         const char* name;
@@ -640,7 +636,7 @@ TEST (TrackDecodingStress, ConcurrentLoadsEachBuildTheWholeSummary)
 {
     // Several decodes at once, each with its summary built alongside on a thread of its own, as
     // the two loader threads and the collection worker do.
-    TempFolder temp;
+    DecodeFolder temp;
     const auto wav = temp.file ("stress.wav");
     ASSERT_TRUE (writeWithJuce (*std::make_unique<juce::WavAudioFormat>(), wav, makeSignal (2, 48000 * 2, kRate), kRate, 16));
 
