@@ -1,7 +1,8 @@
 // One track from file to output inside the process: the real loader, decoder, analysis and
-// collection load a generated file, the deck engine renders it as the block callback does, and
-// the timer records its play.
+// collection load a generated file, the block callback plays it through the mixer, and the
+// timer records its play.
 #include "app/ProcessorFixture.h"
+#include "engine/Isolator.h"
 #include "engine/TrackDecoding.h"
 #include "support/AllocationCounter.h"
 
@@ -38,13 +39,16 @@ TEST_F (EndToEndTest, ALoadedTrackPlaysFromItsStoredCuePointAndCountsOnePlay)
     EXPECT_TRUE (info.status.isEmpty());
     EXPECT_TRUE (held (file)->analyzed);
 
-    // The engine takes the track at its next block and waits at the cue point; taking it and
-    // playing on neither allocate nor free on the audio thread.
+    // The device starts; the block callback hands the track to the engine, which waits at the
+    // cue point. Taking it and playing allocate and free nothing on the audio thread.
+    constexpr int kBlock = 512;
+    processor->prepareToPlay (rate, kBlock);
     auto& engine = processor->engines[0];
+    juce::AudioBuffer<float> device (4, kBlock);
+    juce::MidiBuffer midi;
     {
-        juce::AudioBuffer<float> block (2, 512);
         zuv::test::AllocationCounter counter;
-        engine.process (block.getWritePointer (0), block.getWritePointer (1), 512, {}, nullptr);
+        processor->processBlock (device, midi);
         EXPECT_EQ (counter.allocations(), 0u);
         EXPECT_EQ (counter.frees(), 0u);
     }
@@ -54,24 +58,56 @@ TEST_F (EndToEndTest, ALoadedTrackPlaysFromItsStoredCuePointAndCountsOnePlay)
 
     engine.post (Cmd::Play);
     const int frames = (int) rate;
-    const auto out = render (0, frames);
+    juce::AudioBuffer<float> out (2, frames);
+    {
+        zuv::test::AllocationCounter counter;
+        for (int startFrame = 0; startFrame < frames; startFrame += kBlock)
+        {
+            const int n = std::min (kBlock, frames - startFrame);
+            juce::AudioBuffer<float> block (device.getArrayOfWritePointers(), 4, n);
+            processor->processBlock (block, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                out.copyFrom (ch, startFrame, block, ch, 0, n);
+        }
+        EXPECT_EQ (counter.allocations(), 0u);
+        EXPECT_EQ (counter.frees(), 0u);
+    }
     EXPECT_TRUE (engine.isPlaying.load());
 
-    // What comes out is the decoded file from the cue point on, past the short fade-in.
+    // The master pair is the decoded file from the cue point on, past the short fade-in, through
+    // the deck's EQ (an all-pass at its flat setting), the mixer's gains and the limiter's
+    // look-ahead delay: the same waveform up to a level.
     const auto reference = zuv::loadTrack (file, nullptr);
     ASSERT_NE (reference, nullptr);
     const int cueFrame = (int) rate;
-    float worst = 0.0f;
+    juce::AudioBuffer<float> expected (2, frames);
     for (int ch = 0; ch < 2; ++ch)
-        for (int i = 256; i < frames; ++i)
-            worst = std::max (worst, std::abs (out.getSample (ch, i) - reference->buffer.getSample (ch, cueFrame + i)));
-    EXPECT_LT (worst, 1e-4f);
+        expected.copyFrom (ch, 0, reference->buffer, ch, cueFrame, frames);
+    zuv::dsp::Isolator flatEq;
+    flatEq.prepare (rate);
+    flatEq.process (expected.getWritePointer (0), expected.getWritePointer (1), frames, 1.0f, 1.0f, 1.0f);
+
+    const int lag = processor->getLatencySamples();
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        double xy = 0.0, xx = 0.0, yy = 0.0;
+        for (int i = 2048; i < frames; ++i)
+        {
+            const double x = out.getSample (ch, i), y = expected.getSample (ch, i - lag);
+            xy += x * y;
+            xx += x * x;
+            yy += y * y;
+        }
+        ASSERT_GT (xx, 0.0) << "channel " << ch << " is silent";
+        EXPECT_GT (xy / std::sqrt (xx * yy), 0.999) << "channel " << ch;
+    }
 
     // The timer records the play once, however long and often the track plays in this load.
     ASSERT_TRUE (zuv::test::pumpUntil ([&] { return held (file)->playCount > 0; }, 2000));
     for (int round = 0; round < 3; ++round)
     {
-        render (0, 4096);
+        for (int b = 0; b < 8; ++b)
+            processor->processBlock (device, midi);
         zuv::test::pumpFor (50);
     }
     EXPECT_EQ (held (file)->playCount, 1);
