@@ -84,6 +84,143 @@ TEST (DeckKeylock, AtSpeedOneEqualsPlainPlayback)
     }
 }
 
+/** The stretcher written the plain way: every score summed directly, every frame read one by
+    one through a second engine's readFrame (same track, same loop). The engine's own search
+    uses running energies, vector sums and span reads; its output must be the same. */
+struct PlainStretcher
+{
+    PlainStretcher (const DeckEngine& reader, double outputRate, double trackRate, double speed, double startFrames)
+        : reader (reader), step (trackRate / outputRate), speed (speed), position (startFrames),
+          rate (speed * trackRate / outputRate)
+    {
+        hop = (int) std::lround (0.02 * outputRate);
+        search = (int) std::lround (0.01 * outputRate);
+        window.resize ((size_t) (2 * hop));
+        for (int i = 0; i < 2 * hop; ++i)
+            window[(size_t) i] = 0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) i / (float) (2 * hop));
+        accum.assign ((size_t) (2 * hop), 0.0f);
+        out.assign ((size_t) hop, 0.0f);
+        next = hop;
+    }
+
+    double mono (double t) const
+    {
+        float l, r;
+        reader.readFrame (t, l, r);
+        return (double) (l + r);
+    }
+
+    void makeGrain()
+    {
+        const double hopSrc = hop * step;
+        double y = position + hopSrc * (speed - 1.0);
+        if (reset)
+            std::fill (accum.begin(), accum.end(), 0.0f);
+        else
+        {
+            const int length = search; // the correlation length equals the search range
+            std::vector<double> reference ((size_t) length), candidates ((size_t) (length + 2 * search));
+            for (int j = 0; j < length; ++j)
+                reference[(size_t) j] = mono (nextRef + j * step);
+            for (int j = 0; j < length + 2 * search; ++j)
+                candidates[(size_t) j] = mono (y + (j - search) * step);
+            auto score = [&] (int k)
+            {
+                double cross = 0.0, energy = 0.0;
+                for (int j = 0; j < length; ++j)
+                {
+                    cross += candidates[(size_t) (k + j)] * reference[(size_t) j];
+                    energy += candidates[(size_t) (k + j)] * candidates[(size_t) (k + j)];
+                }
+                return cross / std::sqrt (energy + 1e-9);
+            };
+            double best = score (search);
+            int b = search;
+            for (int k = 0; k <= 2 * search; k += 4)
+                if (const double s = score (k); s > best)
+                    best = s, b = k;
+            const int from = std::max (b - 3, 0), to = std::min (b + 3, 2 * search);
+            for (int k = from; k <= to; ++k)
+                if (const double s = score (k); s > best)
+                    best = s, b = k;
+            y += (b - search) * step;
+        }
+
+        for (int j = 0; j < 2 * hop; ++j)
+        {
+            float l, r;
+            reader.readFrame (y + j * step, l, r);
+            accum[(size_t) j] += l * (reset && j < hop ? 1.0f : window[(size_t) j]);
+        }
+        std::copy (accum.begin(), accum.begin() + hop, out.begin());
+        std::copy (accum.begin() + hop, accum.end(), accum.begin());
+        std::fill (accum.begin() + hop, accum.end(), 0.0f);
+        nextRef = y + hopSrc;
+        reset = false;
+        next = 0;
+    }
+
+    /** The next left sample of a deck started at startFrames, with its fade-in. */
+    float sample (double loopIn, double loopOut)
+    {
+        if (next >= hop)
+            makeGrain();
+        float v = out[(size_t) next++];
+        if (faded < 128)
+            v *= ((float) faded++ + 0.5f) / 128.0f;
+        position += rate;
+        if (loopOut > loopIn && position >= loopOut)
+            position -= loopOut - loopIn;
+        return v;
+    }
+
+    const DeckEngine& reader;
+    double step, speed, position, rate, nextRef = 0.0;
+    int hop, search, next, faded = 0;
+    bool reset = true;
+    std::vector<float> window, accum, out;
+};
+
+TEST (DeckKeylock, GivesThePlainAlgorithmsOutput)
+{
+    const struct
+    {
+        double ratio, loopBeats;
+    } cases[] = { { 0.92, 0.0 }, { 1.08, 0.0 }, { 0.92, 1.7 }, { 1.08, 0.3 } };
+
+    for (const auto& c : cases)
+    {
+        const double outputRate = 48000.0, trackRate = 44100.0;
+        const auto track = makeChord (10 * 44100, trackRate);
+        DeckRig deck { outputRate }, reader { outputRate };
+        for (auto* rig : { &deck, &reader })
+        {
+            rig->engine.setGrid (120.0, 0.0);
+            rig->load (track, 1.0);
+            rig->control.quantize = false;
+            if (c.loopBeats > 0.0)
+                rig->engine.post (Cmd::BeatLoop, c.loopBeats);
+            rig->block (0);
+        }
+        deck.control.keylock = true;
+        deck.control.tempoRatio = c.ratio;
+        deck.block (0); // switched while stopped: no crossfade
+        deck.engine.post (Cmd::Play);
+        std::vector<float> rendered;
+        deck.renderInto (rendered, 2.0, 480);
+
+        const bool looping = c.loopBeats > 0.0;
+        const double loopIn = looping ? reader.engine.loopInSec.load() * trackRate : 0.0;
+        const double loopOut = looping ? reader.engine.loopOutSec.load() * trackRate : 0.0;
+        PlainStretcher plain (reader.engine, outputRate, trackRate, c.ratio, 1.0 * trackRate);
+        float worst = 0.0f;
+        for (float v : rendered)
+            worst = std::max (worst, std::abs (v - plain.sample (loopIn, loopOut)));
+        SCOPED_TRACE (testing::Message() << "ratio " << c.ratio << ", loop " << c.loopBeats);
+        EXPECT_LT (worst, 1e-5f);
+    }
+}
+
 struct RatioCase
 {
     double ratio, trackRate;
