@@ -128,7 +128,7 @@ int main (int argc, char** argv)
     }
     else
     {
-        using zuv::test::Part;
+        using zuv::test::Segment;
         const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                 .getNonexistentChildFile ("quibe-bench-analyse", "");
         folder.createDirectory();
@@ -138,32 +138,32 @@ int main (int argc, char** argv)
         {
             const char* name;
             double bpm;
-            std::vector<std::pair<Part, int>> plan;
+            std::vector<std::pair<Segment, int>> plan;
         };
         const Generated generated[] = {
             {"arranged-128.wav",
              128.0,
-             {{Part::pre, 2},
-              {Part::intro, 14},
-              {Part::main, 48},
-              {Part::pause, 16},
-              {Part::build, 8},
-              {Part::drop, 48},
-              {Part::pause, 8},
-              {Part::build, 8},
-              {Part::drop, 24},
-              {Part::outro, 16}}},
+             {{Segment::pre, 2},
+              {Segment::intro, 14},
+              {Segment::main, 48},
+              {Segment::pause, 16},
+              {Segment::build, 8},
+              {Segment::drop, 48},
+              {Segment::pause, 8},
+              {Segment::build, 8},
+              {Segment::drop, 24},
+              {Segment::outro, 16}}},
             {"arranged-174.wav",
              174.0,
-             {{Part::intro, 16},
-              {Part::main, 64},
-              {Part::pause, 16},
-              {Part::build, 8},
-              {Part::drop, 48},
-              {Part::outro, 22}}},
+             {{Segment::intro, 16},
+              {Segment::main, 64},
+              {Segment::pause, 16},
+              {Segment::build, 8},
+              {Segment::drop, 48},
+              {Segment::outro, 22}}},
             {"arranged-90.wav",
              90.0,
-             {{Part::intro, 8}, {Part::main, 24}, {Part::pause, 8}, {Part::drop, 16}, {Part::outro, 12}}},
+             {{Segment::intro, 8}, {Segment::main, 24}, {Segment::pause, 8}, {Segment::drop, 16}, {Segment::outro, 12}}},
         };
 
         double oursTotal = 0.0, aubioTotal = 0.0;

@@ -123,7 +123,7 @@ inline double phaseError (double detectedSec, double truthSec, double bpm)
     return d;
 }
 /** Parts of an arranged track, by what plays. */
-enum class Part
+enum class Segment
 {
     pre,   ///< pad only, before the first phrase
     intro, ///< pad and hats
@@ -153,7 +153,7 @@ struct ArrangedTrack
     the first phrase. Section labels follow the parts: pre and intro INTRO, main MAIN, pause BREAK,
     build BUILD, drop DROP, outro OUTRO. */
 inline ArrangedTrack arrangedTrack (double sampleRate, double bpm, double firstBeatSec, int pickupBeats,
-                                    const std::vector<std::pair<Part, int>>& plan, float level = 1.0f)
+                                    const std::vector<std::pair<Segment, int>>& plan, float level = 1.0f)
 {
     ArrangedTrack track;
     track.sampleRate = sampleRate;
@@ -181,22 +181,22 @@ inline ArrangedTrack arrangedTrack (double sampleRate, double bpm, double firstB
     for (const auto& [part, bars] : plan)
     {
         const double partStart = track.downbeatSec + barIndex * bar;
-        if (part != Part::pre && !phraseFound)
+        if (part != Segment::pre && !phraseFound)
         {
             track.phraseStartSec = partStart;
             phraseFound = true;
         }
-        const bool kick = part == Part::main || part == Part::drop;
+        const bool kick = part == Segment::main || part == Segment::drop;
         if (kick && track.kickStartSec < 0.0)
             track.kickStartSec = partStart;
         if (kick)
             track.kickEndSec = partStart + bars * bar;
 
-        const int label = part == Part::pre || part == Part::intro ? 0
-                          : part == Part::main                     ? 1
-                          : part == Part::pause                    ? 2
-                          : part == Part::build                    ? 3
-                          : part == Part::drop                     ? 4
+        const int label = part == Segment::pre || part == Segment::intro ? 0
+                          : part == Segment::main                     ? 1
+                          : part == Segment::pause                    ? 2
+                          : part == Segment::build                    ? 3
+                          : part == Segment::drop                     ? 4
                                                                    : 5;
         if (label != lastLabel)
             track.sections.emplace_back (track.sections.empty() ? 0.0 : partStart, label);
@@ -226,14 +226,14 @@ inline ArrangedTrack arrangedTrack (double sampleRate, double bpm, double firstB
                 const double t = barStart + q * beat;
                 if (kick)
                     addHit (buffer, sampleRate, t, Hit::kick, level);
-                if (part == Part::intro || kick || part == Part::outro)
+                if (part == Segment::intro || kick || part == Segment::outro)
                 {
                     addHit (buffer, sampleRate, t + 0.5 * beat, Hit::hat, level);
                     addHit (buffer, sampleRate, t, Hit::hat, 0.5f * level);
                 }
             }
 
-            if (part == Part::build)
+            if (part == Segment::build)
             {
                 float previous = 0.0f;
                 for (int i = from; i < to; ++i)
@@ -255,9 +255,9 @@ inline ArrangedTrack arrangedTrack (double sampleRate, double bpm, double firstB
 
 /** The arrangement the structure tests use: 2 bars of pad, then intro 8, main 16, break 8, build 8,
     drop 16 and outro 8 bars. */
-inline std::vector<std::pair<Part, int>> standardPlan()
+inline std::vector<std::pair<Segment, int>> standardPlan()
 {
-    return {{Part::pre, 2},   {Part::intro, 8}, {Part::main, 16}, {Part::pause, 8},
-            {Part::build, 8}, {Part::drop, 16}, {Part::outro, 8}};
+    return {{Segment::pre, 2},   {Segment::intro, 8}, {Segment::main, 16}, {Segment::pause, 8},
+            {Segment::build, 8}, {Segment::drop, 16}, {Segment::outro, 8}};
 }
 } // namespace zuv::test

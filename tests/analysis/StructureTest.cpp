@@ -114,7 +114,7 @@ TEST (LabelSections, PhraseBoundaries)
 TEST (LabelSections, LabelsFromKickLevelAndRise)
 {
     // One phrase per entry: kick or not, level in dB (flat over its bars) or a rise over it.
-    struct PhraseSpec
+    struct PhraseShape
     {
         bool kick;
         double levelDb;
@@ -123,7 +123,7 @@ TEST (LabelSections, LabelsFromKickLevelAndRise)
     struct Case
     {
         const char* name;
-        std::vector<PhraseSpec> phrases;
+        std::vector<PhraseShape> phrases;
         std::vector<int> labels; // per section
     };
     const Case cases[] = {
@@ -151,17 +151,17 @@ TEST (LabelSections, LabelsFromKickLevelAndRise)
         auto grid = gridOf (numBars, 0.5);
         std::vector<double> presence (numBars);
         double loudest = 0.0;
-        for (const auto& spec : c.phrases)
-            loudest = std::max (loudest, std::pow (10.0, spec.levelDb / 10.0));
+        for (const auto& shape : c.phrases)
+            loudest = std::max (loudest, std::pow (10.0, shape.levelDb / 10.0));
         const double eps = 0.001 * loudest; // the floor the rise is measured over
         for (size_t p = 0; p < c.phrases.size(); ++p)
             for (size_t k = 0; k < 8; ++k)
             {
-                const auto& spec = c.phrases[p];
-                grid.kickBars[8 * p + k] = spec.kick;
+                const auto& shape = c.phrases[p];
+                grid.kickBars[8 * p + k] = shape.kick;
                 // A rise puts the last two bars riseDb above the first two.
-                const double head = std::pow (10.0, spec.levelDb / 10.0);
-                presence[8 * p + k] = k >= 6 ? std::pow (10.0, spec.riseDb / 10.0) * (head + eps) - eps : head;
+                const double head = std::pow (10.0, shape.levelDb / 10.0);
+                presence[8 * p + k] = k >= 6 ? std::pow (10.0, shape.riseDb / 10.0) * (head + eps) - eps : head;
             }
         const auto sections = labelSections (grid, 0, 2.0, [&] (int k) { return presence[(size_t) k]; });
         ASSERT_EQ (sections.size(), c.labels.size());
