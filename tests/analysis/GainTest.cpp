@@ -8,12 +8,7 @@ using namespace zuv::test;
 
 namespace
 {
-constexpr double kRate = 11025.0;
-
-std::vector<float> channel0 (const juce::AudioBuffer<float>& b)
-{
-    return {b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples()};
-}
+constexpr double kRate = kMonoRate;
 
 std::vector<float> sine (double hz, double seconds, float amplitude, double rate = kRate)
 {

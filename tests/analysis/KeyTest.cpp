@@ -8,12 +8,7 @@ using namespace zuv::test;
 
 namespace
 {
-constexpr double kRate = 11025.0;
-
-std::vector<float> channel0 (const juce::AudioBuffer<float>& b)
-{
-    return {b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples()};
-}
+constexpr double kRate = kMonoRate;
 
 /** Chords, each a list of MIDI notes, held for secondsEach one after the other, at the mono rate. */
 std::vector<float> chords (const std::vector<std::vector<int>>& progression, double secondsEach)

@@ -108,6 +108,15 @@ inline void addTones (juce::AudioBuffer<float>& buffer, double sampleRate, const
     }
 }
 
+/** The analysis stages' mono rate, for signals generated straight at it. */
+constexpr double kMonoRate = 11025.0;
+
+/** The first channel of a buffer as the mono signal the stages take. */
+inline std::vector<float> channel0 (const juce::AudioBuffer<float>& b)
+{
+    return {b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples()};
+}
+
 /** Frequency of a MIDI note. */
 inline double noteHz (int midiNote) { return 440.0 * std::pow (2.0, (midiNote - 69) / 12.0); }
 

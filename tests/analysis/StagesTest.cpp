@@ -9,16 +9,7 @@
 using namespace zuv::analysis;
 using namespace zuv::test;
 
-namespace
-{
-constexpr double kRate = 11025.0;
-
-std::vector<float> channel0 (const juce::AudioBuffer<float>& b)
-{
-    return {b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples()};
-}
-
-} // namespace
+constexpr double kRate = kMonoRate;
 
 TEST (AnalysisStages, OneSecondGetsAKeyButNoStructure)
 {
