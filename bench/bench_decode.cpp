@@ -112,6 +112,7 @@ int main (int argc, char** argv)
         { "track.m4a", { "-c:a", "aac", "-b:a", "256k" } },
         { "track.aac", { "-c:a", "aac", "-b:a", "256k" } },
         { "track.caf", { "-c:a", "alac" } },
+        { "track.opus", { "-c:a", "libopus", "-b:a", "192k" } },
     };
 
     for (const auto& e : encoded)
@@ -130,7 +131,7 @@ int main (int argc, char** argv)
     }
 
     double worst = 0.0;
-    for (auto* name : { "track.wav", "track.aiff", "track.flac", "track.ogg", "track.mp3", "track.m4a", "track.aac", "track.caf" })
+    for (auto* name : { "track.wav", "track.aiff", "track.flac", "track.ogg", "track.mp3", "track.m4a", "track.aac", "track.caf", "track.opus" })
     {
         const auto file = temp.getChildFile (name);
         double ours = 1e9, theirs = 1e9, summary = 1e9;

@@ -22,7 +22,7 @@ namespace
 {
 /** Only the containers this format claims, so random bytes are never taken for some exotic
     format that happens to probe positively. */
-constexpr const char* kContainerWhitelist = "mp3,mov,mp4,m4a,3gp,3g2,mj2,aac,caf,wav";
+constexpr const char* kContainerWhitelist = "mp3,mov,mp4,m4a,3gp,3g2,mj2,aac,caf,wav,ogg";
 
 /** Readers never report more frames than an AudioBuffer can index. */
 constexpr int64_t kMaxFrames = std::numeric_limits<int>::max();
@@ -531,7 +531,7 @@ private:
 } // namespace
 
 FfmpegAudioFormat::FfmpegAudioFormat()
-    : juce::AudioFormat ("FFmpeg", juce::StringArray { ".mp3", ".m4a", ".aac", ".mp4", ".caf", ".wave" })
+    : juce::AudioFormat ("FFmpeg", juce::StringArray { ".mp3", ".m4a", ".aac", ".mp4", ".caf", ".wave", ".opus" })
 {
 }
 

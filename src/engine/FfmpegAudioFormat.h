@@ -7,7 +7,7 @@ namespace zuv
 /** The system decoder on Linux: a read-only audio format over FFmpeg's libraries.
 
     It claims the compressed containers the other formats do not read (.mp3, .m4a, .aac, .mp4,
-    .caf) and .wave. Its readers report the exact decoded length (counted from the demuxed
+    .caf), .wave, and .opus in place of a framework Opus reader. Its readers report the exact decoded length (counted from the demuxed
     packets, so a VBR MP3 without a seek header is not cut short), drop the encoder delay and end
     padding, carry "title", "artist", "album" and "genre" metadata and zero their output on any
     decoding error.

@@ -238,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P (
                        FormatCase { "mp4", ".mp4", { "-c:a", "aac", "-b:a", "192k" }, 1024, 0, 0.98 },
                        // Raw ADTS carries no priming information, so one AAC frame of delay stays.
                        FormatCase { "adts", ".aac", { "-c:a", "aac", "-b:a", "192k" }, 2048, 1024, 0.98 },
-                       FormatCase { "caf", ".caf", { "-c:a", "alac" }, 0, 0, 0.999 }),
+                       FormatCase { "caf", ".caf", { "-c:a", "alac" }, 0, 0, 0.999 },
+                       FormatCase { "opus", ".opus", { "-c:a", "libopus", "-b:a", "192k" }, 960, 0, 0.98 }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
@@ -541,7 +542,7 @@ TEST (AudioFormats, OrderSendsCompressedFilesToTheSystemDecoderFirst)
     EXPECT_EQ (formats.getKnownFormat (4)->getFormatName(), "FFmpeg");
     EXPECT_NE (dynamic_cast<juce::MP3AudioFormat*> (formats.getKnownFormat (5)), nullptr);
 
-    for (auto* ext : { ".mp3", ".m4a", ".aac", ".mp4", ".caf", ".wave" })
+    for (auto* ext : { ".mp3", ".m4a", ".aac", ".mp4", ".caf", ".wave", ".opus" })
         EXPECT_TRUE (formats.getKnownFormat (4)->canHandleFile (juce::File ("/x/a" + juce::String (ext)))) << ext;
 }
 
