@@ -63,18 +63,7 @@ public:
             {
                 const auto result = analysis::analyse (track->buffer, track->sampleRate, cancel.get());
                 if (result.finished)
-                {
-                    r.analyzed = true;
-                    r.bpm = result.bpm;
-                    r.firstBeat = result.firstBeat;
-                    r.phraseStart = result.phraseStart;
-                    r.kickStart = result.kickStart;
-                    r.kickEnd = result.kickEnd;
-                    r.sections = result.sections;
-                    r.key = result.key;
-                    r.energy = result.energy;
-                    r.gain = result.gain;
-                }
+                    r.takeAnalysis (result);
             }
         }
         else if (! cancelled())

@@ -1,6 +1,7 @@
 // The processor's deck operations, called on the message thread by the deck panel, the browser,
 // the Auto DJ, the catalogue view, the MIDI dispatcher, the state restore and the Link button.
 #include "app/QuibeProcessor.h"
+#include "analysis/Tempo.h"
 
 #include "app/LoaderJobs.h"
 
@@ -236,12 +237,7 @@ double QuibeProcessor::tappedTempo (const std::vector<double>& taps)
     if (! (span > 0.0) || ! std::isfinite (bpm))
         return 0.0;
 
-    while (bpm < 88.0)
-        bpm *= 2.0;
-    while (bpm >= 176.0)
-        bpm *= 0.5;
-
-    return bpm;
+    return zuv::analysis::foldTempo (bpm);
 }
 
 void QuibeProcessor::tapTempo (int deck)

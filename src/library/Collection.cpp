@@ -218,16 +218,7 @@ void Collection::setAnalysis (const juce::String& path, const analysis::Result& 
     if (t == nullptr || !result.finished)
         return;
 
-    t->analyzed = true;
-    t->bpm = result.bpm;
-    t->firstBeat = result.firstBeat;
-    t->phraseStart = result.phraseStart;
-    t->kickStart = result.kickStart;
-    t->kickEnd = result.kickEnd;
-    t->sections = result.sections;
-    t->key = result.key;
-    t->energy = result.energy;
-    t->gain = result.gain;
+    t->takeAnalysis (result);
     bump();
 }
 
@@ -326,20 +317,7 @@ void Collection::addLoadedTrack (const TrackEntry& record)
     if (const auto* held = find (record.path))
     {
         if (!held->analyzed && record.analyzed)
-        {
-            analysis::Result r;
-            r.finished = true;
-            r.bpm = record.bpm;
-            r.firstBeat = record.firstBeat;
-            r.phraseStart = record.phraseStart;
-            r.kickStart = record.kickStart;
-            r.kickEnd = record.kickEnd;
-            r.sections = record.sections;
-            r.key = record.key;
-            r.energy = record.energy;
-            r.gain = record.gain;
-            setAnalysis (record.path, r);
-        }
+            setAnalysis (record.path, record.analysisResult());
         return;
     }
 

@@ -35,6 +35,38 @@ struct TrackEntry
     std::array<double, 8> hotcues{-1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0};
     int playCount = 0;
     int64_t added = 0; ///< milliseconds since 1970, 0 none
+
+    /** Takes a finished analysis: every analysis field, and marks the record analysed. */
+    void takeAnalysis (const analysis::Result& result)
+    {
+        analyzed = true;
+        bpm = result.bpm;
+        firstBeat = result.firstBeat;
+        phraseStart = result.phraseStart;
+        kickStart = result.kickStart;
+        kickEnd = result.kickEnd;
+        sections = result.sections;
+        key = result.key;
+        energy = result.energy;
+        gain = result.gain;
+    }
+
+    /** The record's analysis fields as a finished analysis result. */
+    analysis::Result analysisResult() const
+    {
+        analysis::Result r;
+        r.finished = true;
+        r.bpm = bpm;
+        r.firstBeat = firstBeat;
+        r.phraseStart = phraseStart;
+        r.kickStart = kickStart;
+        r.kickEnd = kickEnd;
+        r.sections = sections;
+        r.key = key;
+        r.energy = energy;
+        r.gain = gain;
+        return r;
+    }
 };
 
 /** A named list of track paths in play order; the same path may occur several times. */
