@@ -65,7 +65,8 @@ Collection::Collection (juce::File f, Jobs jobs)
     else if (loaded.mustNotOverwrite)
         fileNote = "Couldn't read the collection; changes are not saved";
 
-    ++changeCounter;
+    if (loaded.read)
+        ++changeCounter;
 
     worker = std::make_unique<Worker> (*this, std::move (jobs));
 
@@ -379,6 +380,9 @@ void Collection::removeTracks (const juce::StringArray& paths)
         tracks.end());
     rebuildIndex();
     removePathsFromPlaylists (remove);
+
+    // One change per removed track, as if they had been removed one by one.
+    changeCounter += (int) remove.size() - 1;
     bump();
 }
 

@@ -72,6 +72,7 @@ TEST (CollectionPaths, IsUnder)
 TEST_F (CollectionModel, AddFilesMakesFreshRecordsAndQueuesTags)
 {
     const auto before = c->getChangeCounter();
+    EXPECT_EQ (before, 1); // no file to read: only the start-up queueing counted
     const auto song = dir.makeFile ("in/Artist - Song.MP3");
     const auto picture = dir.makeFile ("in/cover.jpg");
     c->addFiles ({song, picture, song});
@@ -201,7 +202,9 @@ TEST_F (CollectionModel, PlaylistsAndTrackRemoval)
     EXPECT_EQ (c->playlists[0].paths, paths (b, outside, "/no/such.txt"));
 
     c->markPlayed (b);
-    c->removeTracks ({b, "/not/held"});
+    counter = c->getChangeCounter();
+    c->removeTracks ({b, "/not/held", b});
+    EXPECT_EQ (c->getChangeCounter(), counter + 1);
     EXPECT_EQ (c->find (b), nullptr);
     EXPECT_EQ (c->indexOf (outside), 1);
     EXPECT_EQ (c->indexOf (a), 0);
@@ -238,7 +241,9 @@ TEST_F (CollectionModel, BulkRemovalKeepsOrderAndIndex)
     }
     c->createPlaylist ("p");
     c->addToPlaylist (0, all);
+    const auto counter = c->getChangeCounter();
     c->removeTracks (drop);
+    EXPECT_EQ (c->getChangeCounter(), counter + drop.size()); // one change per removed track
 
     ASSERT_EQ (c->tracks.size(), 200u - (size_t) drop.size());
     for (size_t i = 0; i < c->tracks.size(); ++i)
@@ -364,6 +369,7 @@ TEST_F (CollectionModel, DestructionWritesAPendingChangeAndReopens)
     c.reset();
 
     open();
+    EXPECT_EQ (c->getChangeCounter(), 2); // once for the file read, once for the queueing
     ASSERT_NE (c->find (a), nullptr);
     EXPECT_EQ (c->find (a)->hotcues[2], 33.5);
     EXPECT_EQ (c->find (a)->playCount, 1);
@@ -380,6 +386,7 @@ TEST_F (CollectionModel, UnreadableFileIsKeptAsideAndTheStatusSaysSo)
 
     open();
     EXPECT_TRUE (c->tracks.empty());
+    EXPECT_EQ (c->getChangeCounter(), 1); // nothing was read
     ASSERT_TRUE (zuv::test::settle (*c));
     EXPECT_TRUE (c->getStatusText().contains ("Couldn't read the collection")) << c->getStatusText();
     EXPECT_TRUE (c->getStatusText().contains ("collection.xml.unreadable"));
