@@ -449,8 +449,8 @@ TEST (MidiLearn, ArmCaptureAndComplete)
     EXPECT_EQ (host.mapper.mappings[0].target, "action:cue_a");
     const auto& learned = host.mapper.mappings[1];
     EXPECT_FALSE (learned.note);
-    EXPECT_EQ (learned.channel, 1);
-    EXPECT_EQ (learned.number, 7);
+    EXPECT_EQ (learned.ch, 1);
+    EXPECT_EQ (learned.num, 7);
     EXPECT_EQ (learned.target, "xfader");
     EXPECT_EQ (learned.mode, 1);
 
@@ -484,8 +484,8 @@ TEST (MidiLearn, CaptureKeysFromEveryChannelAndKind)
         ASSERT_EQ (host.mapper.mappings.size(), 1u);
         const auto& m = host.mapper.mappings[0];
         EXPECT_EQ (m.note, c.note);
-        EXPECT_EQ (m.channel, c.channel);
-        EXPECT_EQ (m.number, c.number);
+        EXPECT_EQ (m.ch, c.channel);
+        EXPECT_EQ (m.num, c.number);
         EXPECT_EQ (m.target, "action:tap_b");
         EXPECT_EQ (host.mapper.describe ("action:tap_b", 4, 0.0f).isEmpty(), false);
     }
@@ -517,7 +517,7 @@ TEST (MidiLearn, CancelAndReArmDiscardAnOlderCapture)
     host.mapper.service();
     ASSERT_EQ (host.mapper.mappings.size(), 1u);
     EXPECT_EQ (host.mapper.mappings[0].target, "fader_b");
-    EXPECT_EQ (host.mapper.mappings[0].number, 2);
+    EXPECT_EQ (host.mapper.mappings[0].num, 2);
     EXPECT_FALSE (host.mapper.learning.load());
 }
 
@@ -533,7 +533,7 @@ TEST (MidiLearn, ReplacesTheSameKeyAndTheSameControl)
 
     std::vector<juce::String> targets;
     for (const auto& m : host.mapper.mappings)
-        targets.push_back (m.target + ":" + juce::String (m.number) + (m.note ? "n" : "c"));
+        targets.push_back (m.target + ":" + juce::String (m.num) + (m.note ? "n" : "c"));
 
     // CC 7's old mapping and both fader_b mappings at 0.5 (within 1e-4) went; order kept.
     const std::vector<juce::String> expected { "fader_b:10c", "xfader:7n", "fader_b:7c" };
