@@ -212,8 +212,8 @@ void QuibeProcessor::getStateInformation (juce::MemoryBlock& destData)
     {
         juce::ValueTree entry ("Map");
         entry.setProperty ("note", m.note, nullptr);
-        entry.setProperty ("ch", m.channel, nullptr);
-        entry.setProperty ("num", m.number, nullptr);
+        entry.setProperty ("ch", m.ch, nullptr);
+        entry.setProperty ("num", m.num, nullptr);
         entry.setProperty ("target", m.target, nullptr);
         entry.setProperty ("mode", m.mode, nullptr);
         entry.setProperty ("value", (double) m.value, nullptr);
@@ -283,8 +283,8 @@ void QuibeProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
         zuv::MidiMapper::Mapping m;
         m.note = readBool (entry, "note", false);
-        m.channel = readInt (entry, "ch", 1, 1, 16);
-        m.number = readInt (entry, "num", 0, 0, 127);
+        m.ch = readInt (entry, "ch", 1, 1, 16);
+        m.num = readInt (entry, "num", 0, 0, 127);
         m.target = entry.getProperty ("target").toString();
         m.mode = readWithin (entry, "mode", 0, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
         m.value = readWithin (entry, "value", 0.0f, -FLT_MAX, FLT_MAX);

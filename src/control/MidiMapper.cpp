@@ -140,11 +140,11 @@ void MidiMapper::handle (const uint8_t* data, int numBytes, const Table& table, 
         }
     }
 
-    const int slot = table.slots[(size_t) key];
-    if (slot < 0 || slot >= kMaxBindings)
+    const int index = table.slot[(size_t) key];
+    if (index < 0 || index >= kMaxBindings)
         return;
 
-    const Binding& b = table.bindings[(size_t) slot];
+    const Binding& b = table.binding[(size_t) index];
 
     if (b.action >= 0)
     {
@@ -157,7 +157,7 @@ void MidiMapper::handle (const uint8_t* data, int numBytes, const Table& table, 
         return;
     }
 
-    if (b.param == nullptr)
+    if (b.parameter == nullptr)
         return;
 
     float newValue = -1.0f;
@@ -169,7 +169,7 @@ void MidiMapper::handle (const uint8_t* data, int numBytes, const Table& table, 
             break;
         case Toggle:
             if (pressed)
-                newValue = b.param->getValue() > 0.5f ? 0.0f : 1.0f;
+                newValue = b.parameter->getValue() > 0.5f ? 0.0f : 1.0f;
             break;
         case SetValue:
             if (pressed)
@@ -183,7 +183,7 @@ void MidiMapper::handle (const uint8_t* data, int numBytes, const Table& table, 
     }
 
     if (newValue >= 0.0f)
-        b.param->setValueNotifyingHost (newValue);
+        b.parameter->setValueNotifyingHost (newValue);
 }
 
 //==============================================================================
@@ -204,7 +204,7 @@ bool MidiMapper::buildInactiveTable()
         return false;
 
     Table& table = tables[(size_t) target];
-    table.slots.fill (-1);
+    table.slot.fill (-1);
 
     int count = 0;
     for (const auto& m : mappings)
@@ -223,7 +223,7 @@ bool MidiMapper::buildInactiveTable()
         }
         else if (auto* p = parameters.getParameter (m.target))
         {
-            binding.param = p;
+            binding.parameter = p;
             const float normalised = p->convertTo0to1 (m.value);
             binding.value = std::isfinite (normalised) ? juce::jlimit (0.0f, 1.0f, normalised) : 0.0f;
         }
@@ -232,8 +232,8 @@ bool MidiMapper::buildInactiveTable()
             continue;
         }
 
-        table.bindings[(size_t) count] = binding;
-        table.slots[(size_t) keyFor (m.note, m.channel, m.number)] = (int16_t) count;
+        table.binding[(size_t) count] = binding;
+        table.slot[(size_t) keyFor (m.note, m.ch, m.num)] = (int16_t) count;
         ++count;
     }
 
@@ -275,8 +275,8 @@ void MidiMapper::completeLearn (int key)
 {
     Mapping m;
     m.note = key > 2047;
-    m.channel = ((key >> 7) & 15) + 1;
-    m.number = key & 127;
+    m.ch = ((key >> 7) & 15) + 1;
+    m.num = key & 127;
     m.target = pendingLearn.target;
     m.mode = pendingLearn.mode;
     m.value = pendingLearn.value;
@@ -284,8 +284,8 @@ void MidiMapper::completeLearn (int key)
     mappings.erase (std::remove_if (mappings.begin(), mappings.end(),
                                     [&] (const Mapping& old)
                                     {
-                                        const bool sameKey = old.note == m.note && old.channel == m.channel
-                                                             && old.number == m.number;
+                                        const bool sameKey = old.note == m.note && old.ch == m.ch
+                                                             && old.num == m.num;
                                         return sameKey || sameControl (old, m.target, m.mode, m.value);
                                     }),
                     mappings.end());
@@ -308,16 +308,16 @@ juce::String MidiMapper::describe (const juce::String& target, int mode, float v
 
         if (m.note)
         {
-            const int n = juce::jlimit (0, 127, m.number);
+            const int n = juce::jlimit (0, 127, m.num);
             text << "Note " << names[n % 12] << juce::String (n / 12 - 2);
         }
         else
         {
-            text << "CC " << juce::String (m.number);
+            text << "CC " << juce::String (m.num);
         }
 
-        if (m.channel != 1)
-            text << " ch" << juce::String (m.channel);
+        if (m.ch != 1)
+            text << " ch" << juce::String (m.ch);
 
         return text;
     }

@@ -52,27 +52,27 @@ public:
 
     struct Binding
     {
-        juce::RangedAudioParameter* param = nullptr;  ///< null for an action binding
-        int32_t action = -1;                          ///< negative for a parameter binding
-        int32_t deck = -1;                            ///< -1 none, 0 deck A, 1 deck B
+        juce::RangedAudioParameter* parameter = nullptr;  ///< null for an action binding
+        int32_t action = -1;                              ///< negative for a parameter binding
+        int32_t deck = -1;                                ///< -1 none, 0 deck A, 1 deck B
         int32_t mode = 0;
-        float value = 0.0f;                           ///< SetValue's value, normalised 0..1
+        float value = 0.0f;                               ///< SetValue's value, normalised 0..1
     };
 
     struct Table
     {
-        std::array<int16_t, kNumKeys> slots;
-        std::array<Binding, kMaxBindings> bindings {};
+        std::array<int16_t, kNumKeys> slot;
+        std::array<Binding, kMaxBindings> binding {};
 
-        Table() { slots.fill (-1); }
+        Table() { slot.fill (-1); }
     };
 
     /** One mapping as the user made it; value is in the parameter's own units. */
     struct Mapping
     {
         bool note = false;  ///< false: a control change
-        int channel = 1;    ///< 1..16
-        int number = 0;     ///< 0..127
+        int ch = 1;         ///< MIDI channel 1..16
+        int num = 0;        ///< note or controller number 0..127
         juce::String target;
         int mode = 0;
         float value = 0.0f;

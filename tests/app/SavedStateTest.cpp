@@ -59,7 +59,7 @@ protected:
 
     bool untouched (QuibeProcessor& p)
     {
-        return p.midiMap.mappings.size() == 1 && p.midiMap.mappings[0].number == 33
+        return p.midiMap.mappings.size() == 1 && p.midiMap.mappings[0].num == 33
                && std::abs (raw (p, "gain_a") - 3.0f) < 1.0e-4f;
     }
 
@@ -71,7 +71,7 @@ bool sameMappings (const std::vector<Mapping>& a, const std::vector<Mapping>& b)
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].note != b[i].note || a[i].channel != b[i].channel || a[i].number != b[i].number
+        if (a[i].note != b[i].note || a[i].ch != b[i].ch || a[i].num != b[i].num
             || a[i].target != b[i].target || a[i].mode != b[i].mode || a[i].value != b[i].value)
             return false;
     return true;
@@ -273,8 +273,8 @@ TEST_F (SavedStateTest, OutOfRangeAndNonFiniteValues)
         EXPECT_DOUBLE_EQ (p->linkSync.offsetMs.load(), c.offsetMs);
         ASSERT_EQ (p->midiMap.mappings.size(), 1u);
         const auto& m = p->midiMap.mappings[0];
-        EXPECT_EQ (m.channel, c.channel);
-        EXPECT_EQ (m.number, c.number);
+        EXPECT_EQ (m.ch, c.channel);
+        EXPECT_EQ (m.num, c.number);
         EXPECT_EQ (m.mode, c.mode);
         EXPECT_FLOAT_EQ (m.value, c.mapValue);
         EXPECT_TRUE (std::isfinite (raw (*p, "gain_a")));
@@ -297,7 +297,7 @@ TEST_F (SavedStateTest, MapChildrenAndMissingSections)
     p->setStateInformation (block.getData(), (int) block.getSize());
     ASSERT_EQ (p->midiMap.mappings.size(), 2u);
     EXPECT_TRUE (p->midiMap.mappings[0].note);
-    EXPECT_EQ (p->midiMap.mappings[0].channel, 4);
+    EXPECT_EQ (p->midiMap.mappings[0].ch, 4);
     EXPECT_EQ (p->midiMap.mappings[1].target, "fader_b");
 
     // Without Decks, master, sync, loop sizes and Link stay as they were.

@@ -76,9 +76,9 @@ TEST (MidiMapperStress, MatchingWhileTheMessageThreadRebuildsArmsAndClears)
     // Every learned mapping is whole and on a key the audio thread sent.
     for (const auto& m : host.mapper.mappings)
     {
-        EXPECT_GE (m.number, 0);
-        EXPECT_LT (m.number, 16);
-        EXPECT_EQ (m.channel, 1);
+        EXPECT_GE (m.num, 0);
+        EXPECT_LT (m.num, 16);
+        EXPECT_EQ (m.ch, 1);
     }
     for (const auto& a : host.actions)
     {

@@ -294,11 +294,12 @@ TEST (MidiRebuild, LaterMappingOnAKeyWinsAndTheTableHolds256Bindings)
     EXPECT_NEAR (host.param ("fader_b").getValue(), 0.0f, 1.0e-6f);
     EXPECT_EQ (host.mapper.describe ("fader_a", 0, 0.0f), "CC 7");
 
-    // 256 bindings (one of them unresolvable, which takes none), then two more.
+    // 256 bindings (one of them unresolvable, which takes none), then two more. One of the 256
+    // repeats an earlier key: it takes that key's slot but still uses up a binding.
     std::vector<MidiMapper::Mapping> list;
     list.push_back (note (16, 0, "unknown"));
     for (int i = 0; i < 256; ++i)
-        list.push_back (cc (1 + i / 128, i % 128, "xfader", 3));
+        list.push_back (i == 100 ? cc (1, 0, "xfader", 3) : cc (1 + i / 128, i % 128, "xfader", 3));
     list.push_back (note (1, 1, "action:play_a", 4));  // the 257th resolvable one
     host.mapper.mappings = list;
     host.mapper.rebuild();
@@ -429,11 +430,14 @@ TEST (MidiLearn, ArmCaptureAndComplete)
     EXPECT_GT (host.mapper.changeCount.load(), count);
 
     // A note off is never captured and still releases its mapping; the controller of value 0
-    // that follows is captured and does nothing; the next one is matched again.
-    host.feed ({ noteOff (1, 40), ctl (1, 7, 0), ctl (1, 7, 127) });
+    // that follows is captured and does nothing; the next controller in the same block is
+    // matched again (here it toggles the crossfader through its old mapping).
+    host.param ("xfader").setValueNotifyingHost (0.0f);
+    host.feed ({ noteOff (1, 40), ctl (1, 7, 0), ctl (1, 9, 127) });
     EXPECT_FALSE (host.mapper.learning.load());
     EXPECT_EQ (host.mapper.learnedKey.load(), MidiMapper::keyFor (false, 1, 7));
-    EXPECT_NEAR (host.param ("fader_a").getValue(), 1.0f, 1.0e-6f);
+    EXPECT_NEAR (host.param ("fader_a").getValue(), 0.5f, 1.0e-6f);
+    EXPECT_NEAR (host.param ("xfader").getValue(), 1.0f, 1.0e-6f);
 
     host.mapper.service();
     ASSERT_EQ (host.actions.size(), 1u);
@@ -445,8 +449,8 @@ TEST (MidiLearn, ArmCaptureAndComplete)
     EXPECT_EQ (host.mapper.mappings[0].target, "action:cue_a");
     const auto& learned = host.mapper.mappings[1];
     EXPECT_FALSE (learned.note);
-    EXPECT_EQ (learned.channel, 1);
-    EXPECT_EQ (learned.number, 7);
+    EXPECT_EQ (learned.ch, 1);
+    EXPECT_EQ (learned.num, 7);
     EXPECT_EQ (learned.target, "xfader");
     EXPECT_EQ (learned.mode, 1);
 
@@ -480,8 +484,8 @@ TEST (MidiLearn, CaptureKeysFromEveryChannelAndKind)
         ASSERT_EQ (host.mapper.mappings.size(), 1u);
         const auto& m = host.mapper.mappings[0];
         EXPECT_EQ (m.note, c.note);
-        EXPECT_EQ (m.channel, c.channel);
-        EXPECT_EQ (m.number, c.number);
+        EXPECT_EQ (m.ch, c.channel);
+        EXPECT_EQ (m.num, c.number);
         EXPECT_EQ (m.target, "action:tap_b");
         EXPECT_EQ (host.mapper.describe ("action:tap_b", 4, 0.0f).isEmpty(), false);
     }
@@ -513,7 +517,7 @@ TEST (MidiLearn, CancelAndReArmDiscardAnOlderCapture)
     host.mapper.service();
     ASSERT_EQ (host.mapper.mappings.size(), 1u);
     EXPECT_EQ (host.mapper.mappings[0].target, "fader_b");
-    EXPECT_EQ (host.mapper.mappings[0].number, 2);
+    EXPECT_EQ (host.mapper.mappings[0].num, 2);
     EXPECT_FALSE (host.mapper.learning.load());
 }
 
@@ -529,7 +533,7 @@ TEST (MidiLearn, ReplacesTheSameKeyAndTheSameControl)
 
     std::vector<juce::String> targets;
     for (const auto& m : host.mapper.mappings)
-        targets.push_back (m.target + ":" + juce::String (m.number) + (m.note ? "n" : "c"));
+        targets.push_back (m.target + ":" + juce::String (m.num) + (m.note ? "n" : "c"));
 
     // CC 7's old mapping and both fader_b mappings at 0.5 (within 1e-4) went; order kept.
     const std::vector<juce::String> expected { "fader_b:10c", "xfader:7n", "fader_b:7c" };
