@@ -29,6 +29,17 @@ void CancellableJob::exitSignalSent()
 
 namespace
 {
+/** The analysis fields a deck shows besides its grid: key, gain, phrase, kick and sections. */
+void takeMarkers (QuibeProcessor::DeckInfo& info, const analysis::Result& result)
+{
+    info.key = result.key;
+    info.gain = result.gain;
+    info.phraseStart = result.phraseStart;
+    info.kickStart = result.kickStart;
+    info.kickEnd = result.kickEnd;
+    info.sections = result.sections;
+}
+
 //==============================================================================
 class DeckLoadJob final : public CancellableJob
 {
@@ -114,12 +125,7 @@ private:
         info.artist = r.artist;
         info.bpm = r.bpm;
         info.firstBeat = r.firstBeat;
-        info.phraseStart = r.phraseStart;
-        info.kickStart = r.kickStart;
-        info.kickEnd = r.kickEnd;
-        info.sections = r.sections;
-        info.key = r.key;
-        info.gain = r.gain;
+        takeMarkers (info, r.analysisResult());
         info.hotcues = r.hotcues;
         info.status.clear();
 
@@ -236,24 +242,11 @@ private:
         if (info.path != path)
             return;
 
-        info.key = result.key;
-        info.gain = result.gain;
-        info.phraseStart = result.phraseStart;
-        info.kickStart = result.kickStart;
-        info.kickEnd = result.kickEnd;
-        info.sections = result.sections;
+        takeMarkers (info, result);
         p.trim[d].store (result.gain);
 
-        if (info.audio == nullptr)
-            return;
-
-        const double bpm = result.bpm;
-        const double first = foldIntoFirstBar (result.firstBeat, bpm);
-        info.bpm = bpm;
-        info.firstBeat = first;
-        p.engines[d].setGrid (bpm, first);
-        p.collection.setGrid (info.path, bpm, first);
-        ++info.changeCounter;
+        if (info.audio != nullptr)
+            setDeckGrid (p, deck, result.bpm, result.firstBeat);
     }
 
     QuibeProcessor* const processor;
@@ -295,6 +288,19 @@ TrackEntry freshRecord (const juce::String& path)
 juce::String cantReadStatus (const juce::File& file)
 {
     return "Can't read " + file.getFileName();
+}
+
+void setDeckGrid (QuibeProcessor& processor, int deck, double bpm, double firstBeatSec)
+{
+    const auto d = (size_t) deck;
+    auto& info = processor.deckInfo[d];
+    const double first = foldIntoFirstBar (firstBeatSec, bpm);
+
+    info.bpm = bpm;
+    info.firstBeat = first;
+    processor.engines[d].setGrid (bpm, first);
+    processor.collection.setGrid (info.path, bpm, first);
+    ++info.changeCounter;
 }
 
 double foldIntoFirstBar (double firstBeatSec, double bpm) noexcept

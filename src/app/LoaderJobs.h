@@ -54,6 +54,10 @@ TrackEntry freshRecord (const juce::String& path);
 /** The status text of a deck load or preview that could not be decoded. */
 juce::String cantReadStatus (const juce::File& file);
 
+/** Gives the deck's track a new grid of bpm, its first beat folded into the first bar, on the
+    deck record, the engine and the collection. [message thread] */
+void setDeckGrid (QuibeProcessor& processor, int deck, double bpm, double firstBeatSec);
+
 /** A first beat folded into the first four-beat bar of a grid of bpm (unchanged when bpm is not
     above 0). */
 double foldIntoFirstBar (double firstBeatSec, double bpm) noexcept;

@@ -263,15 +263,5 @@ void QuibeProcessor::tapTempo (int deck)
     if (info.audio == nullptr)
         return;
 
-    bpm = std::round (bpm * 100.0) / 100.0;
-    const double bar = 4.0 * 60.0 / bpm;
-    double first = std::fmod (info.firstBeat, bar);
-    if (first < 0.0)
-        first += bar;
-
-    info.bpm = bpm;
-    info.firstBeat = first;
-    engines[d].setGrid (bpm, first);
-    collection.setGrid (info.path, bpm, first);
-    ++info.changeCounter;
+    zuv::loader::setDeckGrid (*this, (int) d, std::round (bpm * 100.0) / 100.0, info.firstBeat);
 }

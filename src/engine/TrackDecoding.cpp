@@ -1,5 +1,6 @@
 #include "engine/TrackDecoding.h"
 
+#include "analysis/Filters.h"
 #include "engine/FfmpegAudioFormat.h"
 
 #include <sys/mman.h>
@@ -69,35 +70,6 @@ void silenceNonFinite (juce::AudioBuffer<float>& buffer, int start, int count) n
         }
     }
 }
-
-/** Trapezoidal state-variable filter with Butterworth damping, low-pass and high-pass outputs. */
-struct Svf
-{
-    static constexpr float k = 1.4142271f;
-
-    Svf (float cutoffHz, float rate)
-    {
-        const float g = (float) std::tan (juce::MathConstants<double>::pi * cutoffHz / rate);
-        a1 = 1.0f / (1.0f + g * (g + k));
-        a2 = g * a1;
-        a3 = g * a2;
-    }
-
-    float a1, a2, a3;
-    float s1 = 0.0f, s2 = 0.0f;
-    float lp = 0.0f, bp = 0.0f;
-
-    inline void tick (float x) noexcept
-    {
-        const float d = x - s2;
-        bp = a1 * s1 + a2 * d;
-        lp = s2 + a2 * s1 + a3 * d;
-        s1 = 2.0f * bp - s1;
-        s2 = 2.0f * lp - s2;
-    }
-
-    inline float highPass (float x) const noexcept { return x - k * bp - lp; }
-};
 
 uint8_t peakToByte (float peak) noexcept
 {
@@ -250,9 +222,8 @@ class WaveSummaryBuilder
 public:
     WaveSummaryBuilder (double sampleRate, int numFrames)
         : n (numFrames),
-          rate ((float) sampleRate),
-          lowFilter (std::min (200.0f, 0.45f * rate), rate),
-          highFilter (std::min (2500.0f, 0.45f * rate), rate)
+          lowFilter ((float) sampleRate, 200.0f),
+          highFilter ((float) sampleRate, 2500.0f)
     {
         summary.hop = std::max (1, (int) std::nearbyint (sampleRate / 150.0));
         const auto points = (size_t) ((n + (juce::int64) summary.hop - 1) / summary.hop);
@@ -283,10 +254,7 @@ public:
                 overall = std::max (overall, std::max (std::abs (l), std::abs (r)));
 
                 const float x = (l + r) * 0.5f;
-                lowFilter.tick (x);
-                highFilter.tick (x);
-
-                const float lowBand = lowFilter.lp;
+                const float lowBand = lowFilter.lowPass (x);
                 const float highBand = highFilter.highPass (x);
                 const float midBand = x - lowBand - highBand;
 
@@ -307,8 +275,7 @@ public:
 
 private:
     const int n;
-    const float rate;
-    Svf lowFilter, highFilter;
+    analysis::Svf lowFilter, highFilter;
     WaveSummary summary;
     size_t nextPoint = 0;
 };
