@@ -56,7 +56,9 @@ void checkCore (const brq::Core& core)
     check (core.tempo > 0.0 && std::isfinite (core.tempo));
     check (std::isfinite (core.beat));
     check (core.numPeers() <= (int) core.peers.size());
-    for (const auto& name : core.unreachableNames())
+    const auto unreachable = core.unreachableNames();
+    check (core.numUnreachable() == (int) unreachable.size());
+    for (const auto& name : unreachable)
         check (fitToShow (name));
 }
 } // namespace

@@ -452,11 +452,25 @@ std::vector<std::string> Core::peerNames() const
     return names;
 }
 
+bool Core::isUnreachable (const Peer& p) const noexcept
+{
+    return p.announced && ! isSynced (p, now) && now - p.firstSeen >= kUnreachableAfterUs;
+}
+
+int Core::numUnreachable() const noexcept
+{
+    int n = (int) pingers.size();
+    for (const auto& [peerId, p] : peers)
+        if (isUnreachable (p))
+            ++n;
+    return n;
+}
+
 std::vector<std::string> Core::unreachableNames() const
 {
     std::vector<std::string> names;
     for (const auto& [peerId, p] : peers)
-        if (p.announced && ! isSynced (p, now) && now - p.firstSeen >= kUnreachableAfterUs)
+        if (isUnreachable (p))
             names.push_back (p.name);
     for (const auto& [pingerId, q] : pingers)
         names.push_back ("app at " + dottedAddress (q.ip));

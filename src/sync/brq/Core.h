@@ -101,6 +101,8 @@ public:
     int numPeers() const;
     std::vector<std::string> peerNames() const;
     std::vector<std::string> unreachableNames() const;
+    /** The length of unreachableNames(), without building it. */
+    int numUnreachable() const noexcept;
     Outgoing bye() const;
     uint64_t reference (int64_t now) const;
 
@@ -141,6 +143,7 @@ private:
 
     bool isFresh (const Sample& s, int64_t t) const noexcept { return t - s.time <= kFreshUs; }
     bool isSynced (const Peer& p, int64_t t) const noexcept;
+    bool isUnreachable (const Peer& p) const noexcept;
     bool matches (const Peer& p, int64_t t) const noexcept;
     int64_t offsetOf (const Peer& p, int64_t t) const noexcept;
     bool plausible (const Announce& a, int64_t offset, int64_t t) const noexcept;

@@ -74,7 +74,7 @@ void Session::publishCore()
     const auto& c = *impl->core;
     timeline.publish ({ c.tempo, c.beat, c.beatTime });
     peerCount.store (c.numPeers());
-    unreachableCount.store ((int32_t) c.unreachableNames().size());
+    unreachableCount.store (c.numUnreachable());
 }
 
 bool Session::start()

@@ -434,11 +434,13 @@ TEST_F (CoreTest, UnreachableListNamesSilentPeersAndPingers)
     send (9, Ping { 2, t }, { 0xC0A80114, 5555 });
     core.tick (t);
     EXPECT_EQ (core.unreachableNames(), (std::vector<std::string> { "badname", "app at 192.168.1.20" }));
+    EXPECT_EQ (core.numUnreachable(), 2) << "the count the session publishes";
 
     t += Core::kExpiryUs + 1;
     announce (kPeer, portless);
     core.tick (t);
     EXPECT_EQ (core.unreachableNames(), (std::vector<std::string> { "badname" })) << "pinger expired";
+    EXPECT_EQ (core.numUnreachable(), 1);
 
     send (9, Ping { 3, t }, { 0xC0A80114, 5555 });
     send (9, Bye {}, { 0xC0A80114, 5555 });

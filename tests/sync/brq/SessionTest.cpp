@@ -45,6 +45,23 @@ bool waitFor (Pred&& pred, int timeoutMs = 3000)
     return pred();
 }
 
+/** The first datagram arriving on socket within tries waits of 10 ms that decodes and passes wanted. */
+template <typename Pred>
+std::optional<Message> receiveFirst (UdpSocket& socket, int tries, Pred&& wanted)
+{
+    uint8_t buffer[2000];
+    for (int i = 0; i < tries; ++i)
+    {
+        if (UdpSocket::wait (socket, socket, 10) == nullptr)
+            continue;
+        Endpoint from;
+        const auto got = socket.receive (buffer, sizeof buffer, from);
+        if (auto m = decode (buffer, (size_t) std::max (0L, got)); m && wanted (*m))
+            return m;
+    }
+    return std::nullopt;
+}
+
 /** The difference of the two published beats at one moment, in milliseconds of a's tempo. */
 double phaseErrorMs (const Session& a, const Session& b)
 {
@@ -143,17 +160,8 @@ TEST (Session, EachSocketTakesOnlyItsOwnMessages)
 
         auto pongFor = [&] (Endpoint to, std::vector<uint8_t> bytes) {
             EXPECT_TRUE (probe.sendTo (bytes.data(), bytes.size(), to));
-            uint8_t buffer[2000];
-            for (int i = 0; i < 20; ++i)
-            {
-                if (UdpSocket::wait (probe, probe, 10) == nullptr)
-                    continue;
-                Endpoint from;
-                const auto got = probe.receive (buffer, sizeof buffer, from);
-                if (auto m = decode (buffer, (size_t) std::max (0L, got)); m && std::holds_alternative<Pong> (m->body))
-                    return true;
-            }
-            return false;
+            return receiveFirst (probe, 20, [] (const Message& m) { return std::holds_alternative<Pong> (m.body); })
+                .has_value();
         };
 
         const Endpoint unicast { kLoopback, s.localPort() };
@@ -225,23 +233,12 @@ TEST (Session, RestartAnnouncesNewIdsAndStopSaysBye)
         ASSERT_TRUE (listener.openMulticast ("239.255.66.82", kTestPort, error)) << error;
 
         // The next Announce heard, or the Bye of byeFrom when it is not 0.
-        auto next = [&] (uint64_t byeFrom) -> std::optional<Message> {
-            uint8_t buffer[1500];
-            for (int i = 0; i < 100; ++i)
-            {
-                if (UdpSocket::wait (listener, listener, 10) == nullptr)
-                    continue;
-                Endpoint from;
-                const auto got = listener.receive (buffer, sizeof buffer, from);
-                auto m = decode (buffer, (size_t) std::max (0L, got));
-                if (! m)
-                    continue;
-                if (byeFrom == 0 && std::holds_alternative<Announce> (m->body))
-                    return m;
-                if (byeFrom != 0 && m->sender == byeFrom && std::holds_alternative<Bye> (m->body))
-                    return m;
-            }
-            return std::nullopt;
+        auto next = [&] (uint64_t byeFrom) {
+            return receiveFirst (listener, 100, [byeFrom] (const Message& m) {
+                if (byeFrom == 0)
+                    return std::holds_alternative<Announce> (m.body);
+                return m.sender == byeFrom && std::holds_alternative<Bye> (m.body);
+            });
         };
 
         Session s (configFor ("s", 120.0));
