@@ -43,14 +43,6 @@ float softClip (float s) noexcept
     return std::copysign (0.8f + 0.2f * std::tanh ((magnitude - 0.8f) / 0.2f), s);
 }
 
-int32_t powerOfTwoAbove (int32_t x) noexcept
-{
-    int32_t n = 1;
-    while (n <= x)
-        n <<= 1;
-    return n;
-}
-
 /** The deck A and deck B gains of the crossfader at position x for a curve index. */
 std::array<float, 2> crossfaderGains (float position, int curve) noexcept
 {
@@ -115,7 +107,7 @@ void QuibeProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     limiter.prepare (sampleRate);
     const int lookAhead = limiter.lookAheadSamples();
-    const auto cueDelayLength = (size_t) powerOfTwoAbove (lookAhead);
+    const auto cueDelayLength = (size_t) juce::nextPowerOfTwo (lookAhead + 1);
     cueDelayL.assign (cueDelayLength, 0.0f);
     cueDelayR.assign (cueDelayLength, 0.0f);
     cueDelayWrite = 0;
@@ -137,8 +129,7 @@ void QuibeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     const juce::ScopedNoDenormals noDenormals;
     const double startMs = juce::Time::getMillisecondCounterHiRes();
 
-    midiMap.processMidi (midi);
-    midi.clear();
+    midiMap.processMidi (midi); // leaves the buffer empty: the system sends no MIDI
 
     // An empty block is not measured: the load measurer divides by the block's length, and one
     // division by zero would leave its figure at NaN for good.
@@ -329,12 +320,7 @@ void QuibeProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int start, i
     {
         float* previewL = previewBuffer.getWritePointer (0);
         float* previewR = previewBuffer.getWritePointer (1);
-        zuv::DeckEngine::Control previewControl;
-        previewControl.tempoRatio = 1.0;
-        previewControl.nudge = 0.0f;
-        previewControl.keylock = false;
-        previewControl.quantize = true;
-        previewControl.sync = false;
+        const zuv::DeckEngine::Control previewControl {}; // at the track's speed, no keylock, no sync
         engines[kPreviewEngine].process (previewL, previewR, n, previewControl, nullptr);
         juce::FloatVectorOperations::addWithMultiply (cueOutputs ? cueL : masterL, previewL, 0.7f, n);
         juce::FloatVectorOperations::addWithMultiply (cueOutputs ? cueR : masterR, previewR, 0.7f, n);

@@ -157,27 +157,7 @@ DeckEngine::DeckEngine()
     prepare (44100.0);
 }
 
-DeckEngine::~DeckEngine()
-{
-    window = {};
-    accumL = {};
-    accumR = {};
-    outL = {};
-    outR = {};
-    candidates = {};
-    reference = {};
-    candidatesWide = {};
-    referenceWide = {};
-    candidateEnergy = {};
-    crossScores = {};
-    grainL = {};
-    grainR = {};
-    tailL = {};
-    tailR = {};
-    retired.reset();
-    pending.reset();
-    current.reset();
-}
+DeckEngine::~DeckEngine() = default;
 
 void DeckEngine::prepare (double sampleRate, int)
 {

@@ -55,8 +55,7 @@ void Isolator::prepare (double sampleRate) noexcept
         channel->reset();
     }
 
-    const float c = (float) std::exp (-1.0 / (0.01 * sampleRate));
-    low.coefficient = mid.coefficient = high.coefficient = c;
+    coefficient = (float) std::exp (-1.0 / (0.01 * sampleRate));
     first = true;
 }
 
@@ -64,14 +63,14 @@ void Isolator::process (float* l, float* r, int numSamples, float lowGain, float
 {
     if (first)
     {
-        low.value = lowGain;
-        mid.value = midGain;
-        high.value = highGain;
+        low = lowGain;
+        mid = midGain;
+        high = highGain;
         first = false;
     }
 
-    float lv = low.value, mv = mid.value, hv = high.value;
-    const float c = low.coefficient;
+    float lv = low, mv = mid, hv = high;
+    const float c = coefficient;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -82,8 +81,8 @@ void Isolator::process (float* l, float* r, int numSamples, float lowGain, float
         r[i] = right.process (r[i], lv, mv, hv);
     }
 
-    low.value = lv;
-    mid.value = mv;
-    high.value = hv;
+    low = lv;
+    mid = mv;
+    high = hv;
 }
 } // namespace zuv::dsp

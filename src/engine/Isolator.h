@@ -38,13 +38,9 @@ public:
     Channel left, right;
 
 private:
-    struct Smoother
-    {
-        float value = 1.0f;
-        float coefficient = 0.0f;
-    };
-
-    Smoother low, mid, high;
+    // The smoothed band gains, all moving with one coefficient.
+    float low = 1.0f, mid = 1.0f, high = 1.0f;
+    float coefficient = 0.0f;
     bool first = true;
     float lowHz = 250.0f, highHz = 2500.0f;
 };

@@ -11,14 +11,6 @@ constexpr float kAudible = 0.0001f;
 constexpr float kTailFloor = 0.00001f;
 constexpr double kTwoPi = 6.283185307179586476925286766559;
 
-int32_t powerOfTwoAbove (int32_t x) noexcept
-{
-    int32_t n = 1;
-    while (n <= x)
-        n <<= 1;
-    return n;
-}
-
 float coefficientFor (double seconds, double rate) noexcept
 {
     return (float) std::exp (-1.0 / (seconds * rate));
@@ -43,9 +35,8 @@ LiveFx::LiveFx()
 void LiveFx::prepare (double rate, int blockSize)
 {
     sampleRate = rate;
-    echoSampleRate = rate;
 
-    echoLength = powerOfTwoAbove ((int32_t) (4.0 * rate) + 3);
+    echoLength = juce::nextPowerOfTwo ((int32_t) (4.0 * rate) + 4);
     echoL.assign ((size_t) echoLength, 0.0f);
     echoR.assign ((size_t) echoLength, 0.0f);
     echoWrite = 0;
@@ -71,7 +62,7 @@ void LiveFx::prepare (double rate, int blockSize)
     echoWetTarget = 0.0f;
     reverbRoomSize = 0.7f;
 
-    flangerLength = powerOfTwoAbove ((int32_t) (0.012 * rate) + 3);
+    flangerLength = juce::nextPowerOfTwo ((int32_t) (0.012 * rate) + 4);
     flangerL.assign ((size_t) flangerLength, 0.0f);
     flangerR.assign ((size_t) flangerLength, 0.0f);
     flangerWrite = 0;
@@ -83,7 +74,7 @@ void LiveFx::prepare (double rate, int blockSize)
     crushSteps = 32768.0f;
     crushHeldL = crushHeldR = 0.0f;
 
-    rollLength = powerOfTwoAbove ((int32_t) (2.5 * rate) + 3);
+    rollLength = juce::nextPowerOfTwo ((int32_t) (2.5 * rate) + 4);
     rollL.assign ((size_t) rollLength, 0.0f);
     rollR.assign ((size_t) rollLength, 0.0f);
     rollWrite = rollStart = rollCount = rollCounter = 0;
@@ -338,14 +329,13 @@ void LiveFx::runEcho (float* l, float* r, int n, bool selected, double samplesPe
         wr[i] = r[i] * send;
     }
 
-    const auto target = (float) std::clamp ((double) echoLengthBeats * samplesPerBeat * echoSampleRate / sampleRate,
-                                            1.0, (double) (echoLength - 4));
+    const auto target = (float) std::clamp ((double) echoLengthBeats * samplesPerBeat, 1.0, (double) (echoLength - 4));
     if (echoDelay < 0.0f)
         echoDelay = target;
 
-    const float glide = coefficientFor (0.05, echoSampleRate);
+    const float glide = coefficientFor (0.05, sampleRate);
     const float feedback = std::clamp (echoFeedback, 0.0f, 0.95f);
-    const auto tone = (float) (1.0 - std::exp (-kTwoPi * 5000.0 / echoSampleRate));
+    const auto tone = (float) (1.0 - std::exp (-kTwoPi * 5000.0 / sampleRate));
     const int32_t mask = echoLength - 1;
 
     for (int i = 0; i < n; ++i)

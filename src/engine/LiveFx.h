@@ -82,7 +82,6 @@ private:
     void runReverb (float* l, float* r, int n, bool selected, float amount) noexcept;
 
     double sampleRate = 44100.0;
-    double echoSampleRate = 44100.0;
     int32_t echoLength = 1;
     std::vector<float> echoL, echoR;
     int32_t echoWrite = 0;

@@ -9,9 +9,7 @@ void ReverbBus::prepare (double rate)
 {
     sampleRate = rate;
 
-    lineLength = 1;
-    while (lineLength <= (int32_t) (0.25 * rate) + 3)
-        lineLength <<= 1;
+    lineLength = juce::nextPowerOfTwo ((int32_t) (0.25 * rate) + 4);
 
     preDelayL.assign ((size_t) lineLength, 0.0f);
     preDelayR.assign ((size_t) lineLength, 0.0f);
