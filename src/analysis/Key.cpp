@@ -46,11 +46,6 @@ std::array<double, 12> chroma (const std::vector<float>& mono, double rateHz)
         return sum;
 
     constexpr int bins = kKeyFrame / 2;
-    std::vector<float> window (kKeyFrame);
-    for (int k = 0; k < kKeyFrame; ++k)
-        window[(size_t) k] =
-            0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) k / (float) kKeyFrame);
-
     // The pitch class and weight of every bin between 100 and 2000 Hz, computed once.
     std::vector<int> pitchClass ((size_t) bins, -1);
     std::vector<float> weight ((size_t) bins, 0.0f);
@@ -89,7 +84,7 @@ std::array<double, 12> chroma (const std::vector<float>& mono, double rateHz)
     for (size_t s = 0; s + kKeyFrame <= n; s += 2 * hop)
     {
         const bool pair = s + hop + kKeyFrame <= n;
-        fft.magnitudes (mono.data() + s, pair ? mono.data() + s + hop : nullptr, window.data(), magnitude[0].data(),
+        fft.magnitudes (mono.data() + s, pair ? mono.data() + s + hop : nullptr, magnitude[0].data(),
                         pair ? magnitude[1].data() : nullptr);
         addFrame (magnitude[0]);
         if (pair)

@@ -72,10 +72,6 @@ Onsets onsetEnvelopes (const std::vector<float>& mono, const std::atomic<bool>* 
     const size_t frames = (m - kOnsetFrame) / kOnsetHop;
     constexpr int bins = kOnsetFrame / 2 + 1;
 
-    float window[kOnsetFrame];
-    for (int k = 0; k < kOnsetFrame; ++k)
-        window[k] = 0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) k / (float) kOnsetFrame);
-
     PairedFft fft (9);
     float prev[bins] = {};
     float magnitude[2][bins];
@@ -90,7 +86,7 @@ Onsets onsetEnvelopes (const std::vector<float>& mono, const std::atomic<bool>* 
 
         const bool pair = i + 1 < frames;
         const float* x = mono.data() + i * kOnsetHop;
-        fft.magnitudes (x, pair ? x + kOnsetHop : nullptr, window, magnitude[0], pair ? magnitude[1] : nullptr);
+        fft.magnitudes (x, pair ? x + kOnsetHop : nullptr, magnitude[0], pair ? magnitude[1] : nullptr);
 
         for (size_t f = 0; f < (pair ? 2u : 1u); ++f)
         {
