@@ -103,6 +103,10 @@ juce::File Collection::defaultFile()
 
 juce::String Collection::getStatusText() const
 {
+    // Unsaved changes outweigh any progress: they are lost if the program quits now.
+    if (saveFailed)
+        return "Couldn't save the collection; changes are not saved yet";
+
     if (worker == nullptr)
         return fileNote;
 
@@ -176,10 +180,12 @@ bool Collection::saveNow()
     {
         // Retry with the next change, still debounced.
         firstUnsavedMs = nowMs();
+        saveFailed = true;
         return false;
     }
 
     dirty = false;
+    saveFailed = false;
     return true;
 }
 

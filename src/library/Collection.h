@@ -55,7 +55,8 @@ public:
     /** Bumped by every change; views compare it on their timers. */
     int getChangeCounter() const noexcept { return changeCounter; }
 
-    /** The worker's progress line, or a note about a collection file that could not be read. */
+    /** A note that the last save failed, else the worker's progress line, or a note about a
+        collection file that could not be read. */
     juce::String getStatusText() const;
 
     /** The record of path, or null when the collection does not hold it. */
@@ -189,6 +190,7 @@ private:
     int saveDelayMs = 1500;
     int longestSaveDelayMs = 10000;
     bool mustNotOverwrite = false;
+    bool saveFailed = false; ///< the last write of the file failed
     juce::String fileNote;
     PathSet droppedScans;
 

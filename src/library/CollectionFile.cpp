@@ -1,5 +1,7 @@
 #include "library/CollectionFile.h"
 
+#include "library/Utf8.h"
+
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -873,59 +875,6 @@ bool fsyncFolder (const juce::File& folder)
     return ok;
 }
 
-bool isValidUtf8 (const uint8_t* p, size_t n) noexcept
-{
-    size_t i = 0;
-    while (i < n)
-    {
-        const auto c = p[i];
-        if (c < 0x80)
-        {
-            if (c == 0)
-                return false;
-            ++i;
-            continue;
-        }
-
-        size_t extra = 0;
-        uint32_t cp = 0;
-        if ((c & 0xe0) == 0xc0)
-        {
-            extra = 1;
-            cp = c & 0x1f;
-        }
-        else if ((c & 0xf0) == 0xe0)
-        {
-            extra = 2;
-            cp = c & 0x0f;
-        }
-        else if ((c & 0xf8) == 0xf0)
-        {
-            extra = 3;
-            cp = c & 0x07;
-        }
-        else
-            return false;
-
-        if (extra >= n - i)
-            return false;
-
-        for (size_t k = 1; k <= extra; ++k)
-        {
-            if ((p[i + k] & 0xc0) != 0x80)
-                return false;
-            cp = (cp << 6) | (p[i + k] & 0x3f);
-        }
-
-        static constexpr uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < smallest[extra] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
-            return false;
-
-        i += extra + 1;
-    }
-    return true;
-}
-
 bool parseFile (const juce::File& f, Contents& out)
 {
     juce::MemoryBlock bytes;
@@ -941,6 +890,15 @@ std::string toXml (const juce::StringArray& folders, const std::vector<TrackEntr
 {
     DocumentWriter w (512 + tracks.size() * 480);
 
+    // A <Folder> or <Entry> line: an element with a path and nothing else.
+    const auto pathLine = [&w] (const char* tag, int indent, const juce::String& path)
+    {
+        w.newLine();
+        w.open (tag, indent);
+        w.attribute ("path", path);
+        w.closeEmpty();
+    };
+
     w.open ("QuibeCollection", 0);
     w.attribute ("version", "1");
     w.closeOpening();
@@ -953,12 +911,7 @@ std::string toXml (const juce::StringArray& folders, const std::vector<TrackEntr
     {
         w.closeOpening();
         for (const auto& folder : folders)
-        {
-            w.newLine();
-            w.open ("Folder", 4);
-            w.attribute ("path", folder);
-            w.closeEmpty();
-        }
+            pathLine ("Folder", 4, folder);
         w.end ("Folders", 2);
     }
 
@@ -993,12 +946,7 @@ std::string toXml (const juce::StringArray& folders, const std::vector<TrackEntr
             }
             w.closeOpening();
             for (const auto& path : p.paths)
-            {
-                w.newLine();
-                w.open ("Entry", 6);
-                w.attribute ("path", path);
-                w.closeEmpty();
-            }
+                pathLine ("Entry", 6, path);
             w.end ("Playlist", 4);
         }
         w.end ("Playlists", 2);
@@ -1027,7 +975,7 @@ bool fromXmlBytes (const void* data, size_t size, Contents& out)
         size -= 3;
     }
 
-    if (!isValidUtf8 (bytes, size))
+    if (!utf8::isValid (bytes, size))
         return false;
 
     DocumentReader reader (reinterpret_cast<const char*> (bytes), size, out);

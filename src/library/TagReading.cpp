@@ -2,6 +2,7 @@
 
 #include "engine/TrackDecoding.h"
 #include "library/LibraryAudio.h"
+#include "library/Utf8.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -26,8 +27,6 @@ juce::String fromCodePoints (const std::vector<juce::juce_wchar>& chars)
     terminated.push_back (0);
     return juce::String (juce::CharPointer_UTF32 (terminated.data()));
 }
-
-bool isValidCodePoint (uint32_t c) noexcept { return c > 0 && c <= 0x10ffff && (c < 0xd800 || c > 0xdfff); }
 
 uint64_t synchsafe (const uint8_t* p) noexcept
 {
@@ -70,12 +69,6 @@ juce::String latin1 (const uint8_t* data, size_t size)
     for (size_t i = 0; i < size && data[i] != 0; ++i)
         chars.push_back ((juce::juce_wchar) data[i]);
     return fromCodePoints (chars);
-}
-
-bool isValidUtf8 (const uint8_t* data, size_t size)
-{
-    const auto decoded = tags::fromUtf8 (data, size);
-    return !decoded.containsChar (kReplacement);
 }
 
 juce::String utf16 (const uint8_t* data, size_t size, bool bigEndianUnits)
@@ -187,68 +180,24 @@ juce::String fromUtf8 (const uint8_t* data, size_t size)
 
     while (i < size)
     {
-        const auto lead = data[i];
-        if (lead < 0x80)
-        {
-            if (lead == 0)
-                break;
-            chars.push_back (lead);
-            ++i;
-            continue;
-        }
-
-        size_t extra = 0;
         uint32_t c = 0;
-        if ((lead & 0xe0) == 0xc0)
-        {
-            extra = 1;
-            c = lead & 0x1f;
-        }
-        else if ((lead & 0xf0) == 0xe0)
-        {
-            extra = 2;
-            c = lead & 0x0f;
-        }
-        else if ((lead & 0xf8) == 0xf0)
-        {
-            extra = 3;
-            c = lead & 0x07;
-        }
-        else
-        {
-            chars.push_back (kReplacement);
-            ++i;
-            continue;
-        }
-
-        if (extra > size - i - 1)
+        const auto length = utf8::decode (data + i, size - i, c);
+        if (length < 0)
         {
             chars.push_back (kReplacement);
             break;
         }
-
-        bool ok = true;
-        for (size_t k = 1; k <= extra; ++k)
-        {
-            const auto b = data[i + k];
-            if ((b & 0xc0) != 0x80)
-            {
-                ok = false;
-                break;
-            }
-            c = (c << 6) | (b & 0x3f);
-        }
-
-        static constexpr uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
-        if (!ok || c < smallest[extra] || !isValidCodePoint (c))
+        if (length == 0)
         {
             chars.push_back (kReplacement);
             ++i;
             continue;
         }
+        if (c == 0)
+            break;
 
         chars.push_back ((juce::juce_wchar) c);
-        i += extra + 1;
+        i += (size_t) length;
     }
 
     return fromCodePoints (chars);
@@ -297,7 +246,7 @@ void parseId3v1 (const uint8_t* data, size_t size, TrackTags& tags)
         while (n < 30 && data[offset + n] != 0)
             ++n;
         const auto* bytes = data + offset;
-        return (isValidUtf8 (bytes, n) ? fromUtf8 (bytes, n) : latin1 (bytes, n)).trim();
+        return (utf8::isValid (bytes, n) ? fromUtf8 (bytes, n) : latin1 (bytes, n)).trim();
     };
 
     setTag (tags, "title", field (3));

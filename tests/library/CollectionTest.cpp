@@ -426,6 +426,30 @@ TEST_F (CollectionModel, UnreadableFileThatCannotBeMovedIsNeverOverwritten)
     EXPECT_EQ (file.loadFileAsString(), "<QuibeCollection><broken");
 }
 
+TEST_F (CollectionModel, FailedSaveIsShownUntilASaveSucceeds)
+{
+    const auto a = add ("a.wav");
+    ASSERT_TRUE (zuv::test::settle (*c));
+    ASSERT_TRUE (c->saveNow());
+
+    // A folder in the file's place: the temporary file is written but cannot replace it.
+    const auto file = c->getFile();
+    ASSERT_TRUE (file.deleteFile());
+    ASSERT_TRUE (file.createDirectory().wasOk());
+    c->setCuePoint (a, 12.0);
+    EXPECT_FALSE (c->saveNow());
+    EXPECT_TRUE (c->isDirty());
+    EXPECT_TRUE (c->getStatusText().contains ("Couldn't save the collection")) << c->getStatusText();
+    c->addFiles ({dir.root()});
+    EXPECT_TRUE (c->getStatusText().contains ("Couldn't save")) << "hidden behind the progress line";
+
+    ASSERT_TRUE (file.deleteRecursively());
+    ASSERT_TRUE (c->saveNow());
+    EXPECT_FALSE (c->getStatusText().contains ("Couldn't save")) << c->getStatusText();
+    ASSERT_TRUE (zuv::test::settle (*c));
+    EXPECT_EQ (c->getStatusText(), "");
+}
+
 TEST_F (CollectionModel, EarlierRootIsWrittenBackWithTheCurrentOne)
 {
     c.reset();

@@ -1,4 +1,5 @@
 #include "library/TagReading.h"
+#include "library/Utf8.h"
 
 #include "support/TempHome.h"
 
@@ -311,6 +312,45 @@ TEST (Id3v2, MalformedTagsGiveWhatCameBeforeAndNeverReadPastTheBuffer)
     EXPECT_EQ (parse (bad[3].tag).title, juce::String::fromUTF8 ("\xef\xbf\xbd\xef\xbf\xbd"
                                                                  "A"));
     EXPECT_EQ (parse (bad[5].tag).title, "LE");
+}
+
+TEST (Tags, StrictUtf8MarksEachBrokenSequenceAndStopsAtTheEnd)
+{
+    const juce::String bad = juce::String::charToString (0xfffd);
+    struct Case
+    {
+        std::string bytes;
+        juce::String decoded;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"", "", true},
+        {"Caf\xc3\xa9", juce::String::fromUTF8 ("Caf\xc3\xa9"), true},
+        {"\xf0\x9f\x8e\xb5", juce::String::fromUTF8 ("\xf0\x9f\x8e\xb5"), true},
+        {"\xef\xbf\xbd", bad, true},                        // a replacement character written on purpose
+        {"A\xc3", "A" + bad, false},                        // cut off: one mark, then the end
+        {"\xe2\x82!", bad + bad + "!", false},              // broken continuation
+        {"\xc0\xaf", bad + bad, false},                     // overlong
+        {"\xed\xa0\x80", bad + bad + bad, false},           // surrogate
+        {"\xf4\x90\x80\x80", bad + bad + bad + bad, false}, // above U+10FFFF
+        {"\xffx", bad + "x", false},
+        {std::string ("ab\0cd", 5), "ab", false}, // a zero byte ends the text
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::PrintToString (c.bytes));
+        const auto* p = reinterpret_cast<const uint8_t*> (c.bytes.data());
+        EXPECT_EQ (zuv::tags::fromUtf8 (p, c.bytes.size()), c.decoded);
+        EXPECT_EQ (zuv::utf8::isValid (p, c.bytes.size()), c.valid);
+    }
+
+    // ID3v1 fields are read as UTF-8 when they are valid UTF-8, else as Latin-1.
+    zuv::TrackTags tags;
+    const auto v1 = id3v1 ("x\xef\xbf\xbd", "Bj\xf6rk", "");
+    zuv::tags::parseId3v1 (v1.data(), v1.size(), tags);
+    EXPECT_EQ (tags.title, "x" + bad);
+    EXPECT_EQ (tags.artist, juce::String::fromUTF8 ("Bj\xc3\xb6rk"));
 }
 
 TEST (Tags, SetTagKeepsTheFirstValueAndKnowsTheKeyTable)
