@@ -1,6 +1,7 @@
 // The saved processor state: the parameter tree's own state, then a "Decks" element and a
 // "MidiMap" element, stored in the framework's binary XML form.
 #include "app/QuibeProcessor.h"
+#include "library/Utf8.h"
 
 #include <cfloat>
 #include <cstring>
@@ -102,61 +103,6 @@ bool readBool (const juce::ValueTree& tree, const juce::Identifier& name, bool f
     return fallback;
 }
 
-/** Strict UTF-8 (no overlong forms, surrogates or code points above U+10FFFF). Anything looser
-    is unsafe to hand to the framework: its string copy sizes the buffer by re-encoding the
-    decoded characters but then copies the raw bytes, and its readers step over a sequence by
-    the length its first byte announces, so a broken or overlong sequence runs past the end. */
-bool isWellFormedUtf8 (const char* text, size_t size)
-{
-    const auto* p = reinterpret_cast<const unsigned char*> (text);
-    const auto* end = p + size;
-
-    while (p < end)
-    {
-        const unsigned c = *p;
-        if (c < 0x80)
-        {
-            ++p;
-            continue;
-        }
-
-        // The sequence length, and the range of the second byte that rules out overlong
-        // forms, surrogates and code points past U+10FFFF.
-        int extra = 0;
-        unsigned lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF)
-        {
-            extra = 1;
-        }
-        else if (c >= 0xE0 && c <= 0xEF)
-        {
-            extra = 2;
-            lo = c == 0xE0 ? 0xA0 : 0x80;
-            hi = c == 0xED ? 0x9F : 0xBF;
-        }
-        else if (c >= 0xF0 && c <= 0xF4)
-        {
-            extra = 3;
-            lo = c == 0xF0 ? 0x90 : 0x80;
-            hi = c == 0xF4 ? 0x8F : 0xBF;
-        }
-        else
-        {
-            return false;
-        }
-
-        if (end - p <= extra || p[1] < lo || p[1] > hi)
-            return false;
-        for (int i = 2; i <= extra; ++i)
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-
-        p += extra + 1;
-    }
-
-    return true;
-}
-
 /** A parameter value that is not a finite number inside the parameter's range goes back to the
     parameter's default: the framework would take a NaN as it is and fold far-off values onto
     the wrong end of a shaped range. */
@@ -247,14 +193,16 @@ void QuibeProcessor::setStateInformation (const void* data, int sizeInBytes)
     if ((juce::int64) sizeInBytes - 8 < length)
         return;
 
-    // The text ends at the length or at a zero byte, whichever comes first, and must be
-    // well-formed UTF-8 (see isWellFormedUtf8).
+    // The text ends at the length or at a zero byte, whichever comes first, and must be strict
+    // UTF-8: the framework's string copy sizes its buffer by re-encoding the decoded characters
+    // but copies the raw bytes, and its readers step over a sequence by the length its first
+    // byte announces, so a broken or overlong sequence would run past the end.
     const auto textBytes = (size_t) length;
     juce::HeapBlock<char> text (textBytes + 1);
     std::memcpy (text.get(), bytes + 8, textBytes);
     text[textBytes] = 0;
 
-    if (! isWellFormedUtf8 (text.get(), std::strlen (text.get())))
+    if (! zuv::utf8::isValid (reinterpret_cast<const uint8_t*> (text.get()), std::strlen (text.get())))
         return;
 
     auto xml = juce::parseXML (juce::String (juce::CharPointer_UTF8 (text.get())));
