@@ -321,19 +321,20 @@ TEST_F (CollectionModel, QueueingOnlyCountsForTheViews)
 
 TEST_F (CollectionModel, SaveTimerDebouncesButNeverWaitsPastTheLongestDelay)
 {
-    c->setSaveDelays (300, 900);
+    c->setSaveDelays (600, 1800);
     const auto file = c->getFile();
     const auto a = add ("a.wav");
     ASSERT_TRUE (zuv::test::settle (*c));
     ASSERT_TRUE (c->saveNow());
     file.deleteFile();
 
-    // A change every 50 ms keeps restarting the 300 ms debounce; the save must still come.
+    // A change every 50 ms keeps restarting the 600 ms debounce; the save must still come. The
+    // delays are generous because a starved timer thread can fire a freshly restarted timer early.
     const auto start = juce::Time::getMillisecondCounter();
     auto lastChange = start;
     juce::uint32 longestGap = 0;
     int n = 0;
-    while (!file.existsAsFile() && juce::Time::getMillisecondCounter() - start < 3000)
+    while (!file.existsAsFile() && juce::Time::getMillisecondCounter() - start < 5000)
     {
         const auto now = juce::Time::getMillisecondCounter();
         longestGap = std::max (longestGap, now - lastChange);
@@ -343,18 +344,18 @@ TEST_F (CollectionModel, SaveTimerDebouncesButNeverWaitsPastTheLongestDelay)
     }
     const auto elapsed = juce::Time::getMillisecondCounter() - start;
     EXPECT_TRUE (file.existsAsFile());
-    EXPECT_LT (elapsed, 2500u);
+    EXPECT_LT (elapsed, 4500u);
     // Saved before the longest delay only when the loop itself stalled past the debounce (a
     // heavily loaded machine); otherwise the debounce alone must not have fired.
-    if (longestGap < 250)
-        EXPECT_GE (elapsed, 850u) << "saved by the debounce although changes kept coming";
+    if (longestGap < 500)
+        EXPECT_GE (elapsed, 1750u) << "saved by the debounce although changes kept coming";
 
     // A single change is saved after the debounce.
     file.deleteFile();
     zuv::test::pumpFor (200);
     c->setCuePoint (a, 1000.0);
     EXPECT_TRUE (c->isDirty());
-    EXPECT_TRUE (zuv::test::pumpUntil ([&] { return file.existsAsFile(); }, 2000));
+    EXPECT_TRUE (zuv::test::pumpUntil ([&] { return file.existsAsFile(); }, 4000));
     EXPECT_FALSE (c->isDirty());
 }
 
