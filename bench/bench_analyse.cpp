@@ -102,7 +102,7 @@ double timeAubio (const juce::File& file)
 {
     juce::ChildProcess aubio;
     const double start = juce::Time::getMillisecondCounterHiRes();
-    if (!aubio.start (juce::StringArray{"aubio", "tempo", file.getFullPathName()}))
+    if (! aubio.start (juce::StringArray { "aubio", "tempo", file.getFullPathName() }))
         return -1.0;
     aubio.readAllProcessOutput();
     aubio.waitForProcessToFinish (120000);
@@ -121,7 +121,7 @@ int main (int argc, char** argv)
             files.add (argv[i]);
 
     Timing timing;
-    if (!files.isEmpty())
+    if (! files.isEmpty())
     {
         for (const auto& path : files)
             analyseFile (juce::File::getCurrentWorkingDirectory().getChildFile (path), timing);
@@ -129,8 +129,8 @@ int main (int argc, char** argv)
     else
     {
         using zuv::test::Segment;
-        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("quibe-bench-analyse", "");
+        const auto folder =
+            juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quibe-bench-analyse", "");
         folder.createDirectory();
 
         // A six-minute club track at 128 BPM (192 bars), four minutes at 174 and three at 90 BPM.
@@ -141,29 +141,33 @@ int main (int argc, char** argv)
             std::vector<std::pair<Segment, int>> plan;
         };
         const Generated generated[] = {
-            {"arranged-128.wav",
-             128.0,
-             {{Segment::pre, 2},
-              {Segment::intro, 14},
-              {Segment::main, 48},
-              {Segment::pause, 16},
-              {Segment::build, 8},
-              {Segment::drop, 48},
-              {Segment::pause, 8},
-              {Segment::build, 8},
-              {Segment::drop, 24},
-              {Segment::outro, 16}}},
-            {"arranged-174.wav",
-             174.0,
-             {{Segment::intro, 16},
-              {Segment::main, 64},
-              {Segment::pause, 16},
-              {Segment::build, 8},
-              {Segment::drop, 48},
-              {Segment::outro, 22}}},
-            {"arranged-90.wav",
-             90.0,
-             {{Segment::intro, 8}, {Segment::main, 24}, {Segment::pause, 8}, {Segment::drop, 16}, {Segment::outro, 12}}},
+            { "arranged-128.wav",
+              128.0,
+              { { Segment::pre, 2 },
+                { Segment::intro, 14 },
+                { Segment::main, 48 },
+                { Segment::pause, 16 },
+                { Segment::build, 8 },
+                { Segment::drop, 48 },
+                { Segment::pause, 8 },
+                { Segment::build, 8 },
+                { Segment::drop, 24 },
+                { Segment::outro, 16 } } },
+            { "arranged-174.wav",
+              174.0,
+              { { Segment::intro, 16 },
+                { Segment::main, 64 },
+                { Segment::pause, 16 },
+                { Segment::build, 8 },
+                { Segment::drop, 48 },
+                { Segment::outro, 22 } } },
+            { "arranged-90.wav",
+              90.0,
+              { { Segment::intro, 8 },
+                { Segment::main, 24 },
+                { Segment::pause, 8 },
+                { Segment::drop, 16 },
+                { Segment::outro, 12 } } },
         };
 
         double oursTotal = 0.0, aubioTotal = 0.0;
@@ -171,7 +175,7 @@ int main (int argc, char** argv)
         {
             const auto wav = folder.getChildFile (g.name);
             const auto track = zuv::test::arrangedTrack (44100.0, g.bpm, 0.25, 2, g.plan);
-            if (!writeWav (wav, track.buffer, track.sampleRate))
+            if (! writeWav (wav, track.buffer, track.sampleRate))
             {
                 std::cerr << "can't write " << wav.getFullPathName() << std::endl;
                 return 1;
@@ -180,9 +184,8 @@ int main (int argc, char** argv)
             const double aubioMs = timeAubio (wav);
             if (aubioMs > 0.0 && ours > 0.0)
             {
-                std::cout << g.name << ": analyse " << juce::String (ours, 1) << " ms, aubio tempo "
-                          << juce::String (aubioMs, 1) << " ms, ratio " << juce::String (ours / aubioMs, 3)
-                          << std::endl;
+                std::cout << g.name << ": analyse " << juce::String (ours, 1) << " ms, aubio tempo " << juce::String (aubioMs, 1)
+                          << " ms, ratio " << juce::String (ours / aubioMs, 3) << std::endl;
                 oursTotal += ours;
                 aubioTotal += aubioMs;
             }

@@ -30,8 +30,8 @@ zuv::collectionfile::Contents generate (int count, const juce::String& root)
     for (int i = 0; i < count; ++i)
     {
         zuv::TrackEntry t;
-        t.path = root + "/Artist " + juce::String (i % 977) + "/Album " + juce::String (i % 131) + "/" +
-                 juce::String (i) + " - Some Track Title (Extended Mix).mp3";
+        t.path = root + "/Artist " + juce::String (i % 977) + "/Album " + juce::String (i % 131) + "/" + juce::String (i)
+                 + " - Some Track Title (Extended Mix).mp3";
         t.title = "Some Track Title " + juce::String (i);
         t.artist = "Artist " + juce::String (i % 977);
         t.album = "Album " + juce::String (i % 131);
@@ -44,7 +44,7 @@ zuv::collectionfile::Contents generate (int count, const juce::String& root)
         t.kickStart = unit (rng) * 30.0;
         t.kickEnd = 150.0 + unit (rng) * 100.0;
         for (int s = 0; s < 6; ++s)
-            t.sections.push_back ({s * 32.0 + unit (rng), (int32_t) s});
+            t.sections.push_back ({ s * 32.0 + unit (rng), (int32_t) s });
         t.key = i % 24;
         t.energy = 1 + i % 10;
         t.gain = (float) (unit (rng) * 6.0 - 3.0);
@@ -77,17 +77,17 @@ Figures run (int count, const juce::File& folder)
 {
     const auto file = folder.getChildFile ("collection-" + juce::String (count) + ".xml");
     const auto contents = generate (count, folder.getChildFile ("Music").getFullPathName());
-    zuv::collectionfile::writeAtomically (
-        file, zuv::collectionfile::toXml (contents.folders, contents.tracks, contents.playlists));
+    zuv::collectionfile::writeAtomically (file,
+                                          zuv::collectionfile::toXml (contents.folders, contents.tracks, contents.playlists));
 
     // The worker is kept busy with one job so the measured calls do not race it for the lock.
     zuv::Collection::Jobs jobs;
     jobs.scan = [] (const juce::File&) { return juce::Array<juce::File>(); };
     jobs.analyse = [] (const juce::File&, const std::atomic<bool>& cancel)
     {
-        while (!cancel)
+        while (! cancel)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        return zuv::analysis::Result{};
+        return zuv::analysis::Result {};
     };
 
     Figures f;
@@ -138,8 +138,8 @@ Reference runReference (int count, const juce::File& folder)
 {
     const auto file = folder.getChildFile ("reference-" + juce::String (count) + ".xml");
     const auto contents = generate (count, folder.getChildFile ("Music").getFullPathName());
-    zuv::collectionfile::writeAtomically (
-        file, zuv::collectionfile::toXml (contents.folders, contents.tracks, contents.playlists));
+    zuv::collectionfile::writeAtomically (file,
+                                          zuv::collectionfile::toXml (contents.folders, contents.tracks, contents.playlists));
 
     Reference r;
     auto start = std::chrono::steady_clock::now();
@@ -182,9 +182,9 @@ Reference runReference (int count, const juce::File& folder)
 
 int main()
 {
-    const auto folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory)
-            .getChildFile ("quibe-bench-collection-" + juce::String (juce::Random::getSystemRandom().nextInt64()));
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("quibe-bench-collection-"
+                                           + juce::String (juce::Random::getSystemRandom().nextInt64()));
     folder.createDirectory();
     ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
     ::setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
@@ -192,7 +192,7 @@ int main()
     const juce::ScopedJuceInitialiser_GUI juce;
 
     Figures last;
-    for (const int count : {10000, 100000})
+    for (const int count : { 10000, 100000 })
     {
         last = run (count, folder);
         std::printf ("%6d tracks: load %.3f s (budget 1.0 at 100k), save %.3f s (1.5), queue %.4f s (0.1), remove %.4f "
@@ -203,14 +203,13 @@ int main()
         {
             // Appending children to the framework's tree is quadratic, so it runs at 10k only.
             const auto ref = runReference (count, folder);
-            std::printf (
-                "%6d tracks: framework parse %.3f s (ours x%.2f), framework tree build+write %.3f s (ours x%.2f)\n",
-                count, ref.parse, last.load / ref.parse, ref.write, last.save / ref.write);
+            std::printf ("%6d tracks: framework parse %.3f s (ours x%.2f), framework tree build+write %.3f s (ours x%.2f)\n",
+                         count, ref.parse, last.load / ref.parse, ref.write, last.save / ref.write);
         }
     }
 
-    std::printf ("100k against budget: load x%.2f save x%.2f queue x%.2f remove x%.2f\n", last.load / 1.0,
-                 last.save / 1.5, last.queue / 0.1, last.remove / 0.3);
+    std::printf ("100k against budget: load x%.2f save x%.2f queue x%.2f remove x%.2f\n", last.load / 1.0, last.save / 1.5,
+                 last.queue / 0.1, last.remove / 0.3);
     std::printf ("collection: load_s=%.3f save_s=%.3f queue_s=%.4f remove_s=%.4f\n", last.load, last.save, last.queue,
                  last.remove);
 

@@ -183,10 +183,11 @@ int main()
             const auto locked = renderDecks (a, b, blockSize, true, ratio);
             const double slowest = std::min (locked.realtime[0], locked.realtime[1]);
             const double ourCost = kRenderSec / slowest;
-            std::printf ("ratio %.2f block %3d: keylock deck A %7.1fx  deck B %7.1fx | soundtouch %7.1fx | rubberband %6.1fx real time"
-                         " | cost vs soundtouch %.3f, vs rubberband %.3f\n",
-                         ratio, blockSize, locked.realtime[0], locked.realtime[1], kRenderSec / stCost, kRenderSec / rbCost,
-                         ourCost / stCost, ourCost / rbCost);
+            std::printf (
+                "ratio %.2f block %3d: keylock deck A %7.1fx  deck B %7.1fx | soundtouch %7.1fx | rubberband %6.1fx real time"
+                " | cost vs soundtouch %.3f, vs rubberband %.3f\n",
+                ratio, blockSize, locked.realtime[0], locked.realtime[1], kRenderSec / stCost, kRenderSec / rbCost,
+                ourCost / stCost, ourCost / rbCost);
             worstKeylock = std::min (worstKeylock, slowest);
             worstVsSoundTouch = std::max (worstVsSoundTouch, ourCost / stCost);
             worstVsRubberBand = std::max (worstVsRubberBand, ourCost / rbCost);

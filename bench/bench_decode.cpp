@@ -44,7 +44,8 @@ juce::AudioBuffer<float> makeTrack()
     return buffer;
 }
 
-bool writeWithJuce (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& buffer, int bits, int quality)
+bool writeWithJuce (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& buffer, int bits,
+                    int quality)
 {
     auto stream = file.createOutputStream();
     if (stream == nullptr)
@@ -83,7 +84,8 @@ int main (int argc, char** argv)
     }
 
     // Never touch the real user folders.
-    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quibe-bench-decode", {}, false);
+    const auto temp =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quibe-bench-decode", {}, false);
     temp.createDirectory();
     setenv ("HOME", temp.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", temp.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
@@ -108,10 +110,8 @@ int main (int argc, char** argv)
         juce::StringArray args;
     };
     const Encoded encoded[] = {
-        { "track.mp3", { "-c:a", "libmp3lame", "-b:a", "320k" } },
-        { "track.m4a", { "-c:a", "aac", "-b:a", "256k" } },
-        { "track.aac", { "-c:a", "aac", "-b:a", "256k" } },
-        { "track.caf", { "-c:a", "alac" } },
+        { "track.mp3", { "-c:a", "libmp3lame", "-b:a", "320k" } }, { "track.m4a", { "-c:a", "aac", "-b:a", "256k" } },
+        { "track.aac", { "-c:a", "aac", "-b:a", "256k" } },        { "track.caf", { "-c:a", "alac" } },
         { "track.opus", { "-c:a", "libopus", "-b:a", "192k" } },
     };
 
@@ -131,7 +131,8 @@ int main (int argc, char** argv)
     }
 
     double worst = 0.0;
-    for (auto* name : { "track.wav", "track.aiff", "track.flac", "track.ogg", "track.mp3", "track.m4a", "track.aac", "track.caf", "track.opus" })
+    for (auto* name : { "track.wav", "track.aiff", "track.flac", "track.ogg", "track.mp3", "track.m4a", "track.aac", "track.caf",
+                        "track.opus" })
     {
         const auto file = temp.getChildFile (name);
         double ours = 1e9, theirs = 1e9, summary = 1e9;
@@ -165,8 +166,8 @@ int main (int argc, char** argv)
 
         const double ratio = ours / theirs;
         worst = std::max (worst, ratio);
-        std::printf ("%-12s frames=%d ours=%.3fs (summary %.3fs) ffmpeg=%.3fs ratio=%.3f\n", name, frames, ours, summary,
-                     theirs, ratio);
+        std::printf ("%-12s frames=%d ours=%.3fs (summary %.3fs) ffmpeg=%.3fs ratio=%.3f\n", name, frames, ours, summary, theirs,
+                     ratio);
     }
 
     temp.deleteRecursively();

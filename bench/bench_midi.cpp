@@ -72,14 +72,13 @@ int main()
 
     // A realistic controller layout: faders and knobs on channel 1 controllers, transport and
     // loop buttons as notes on channel 2. Channel 5 carries nothing.
-    const char* params[] = { "xfader", "fader_a", "fader_b", "gain_a", "gain_b", "eqHigh_a", "eqMid_a",
-                             "eqLow_a", "eqHigh_b", "eqMid_b", "eqLow_b", "filter_a", "filter_b",
-                             "tempo_a", "tempo_b", "fxAmount_a" };
+    const char* params[] = { "xfader",   "fader_a", "fader_b", "gain_a",   "gain_b",   "eqHigh_a", "eqMid_a", "eqLow_a",
+                             "eqHigh_b", "eqMid_b", "eqLow_b", "filter_a", "filter_b", "tempo_a",  "tempo_b", "fxAmount_a" };
     for (int i = 0; i < 16; ++i)
         mapper.mappings.push_back ({ false, 1, i, params[i], zuv::MidiMapper::Direct, 0.0f });
     for (int i = 0; i < 16; ++i)
-        mapper.mappings.push_back ({ true, 2, 36 + i, zuv::MidiMapper::actionTarget (12 + i % 8, i / 8),
-                                     zuv::MidiMapper::Trigger, 0.0f });
+        mapper.mappings.push_back (
+            { true, 2, 36 + i, zuv::MidiMapper::actionTarget (12 + i % 8, i / 8), zuv::MidiMapper::Trigger, 0.0f });
     mapper.rebuild();
 
     auto unmapped = makeBlock (0xB4, 0, 16);
@@ -87,11 +86,13 @@ int main()
     auto paramsBlock = makeBlock (0xB0, 0, 16);
 
     int sink = 0;
-    const double walkNs = timePerMessage ([&]
-    {
-        for (const auto m : paramsBlock)
-            sink += m.data[1];
-    }, [] {});
+    const double walkNs = timePerMessage (
+        [&]
+        {
+            for (const auto m : paramsBlock)
+                sink += m.data[1];
+        },
+        [] {});
 
     const double unmappedNs = timePerMessage ([&] { mapper.matchMidi (unmapped); }, [] {});
     // The timer's step, untimed: hands the queued actions to the dispatcher so the queue never fills.

@@ -51,9 +51,11 @@ zuv::TrackAudioPtr makeTrack (double seconds, double rate, double bpm, unsigned 
     {
         const double t = i / rate;
         const double sinceBeat = std::fmod ((double) i, beatFrames) / rate;
-        const double kick = std::exp (-sinceBeat * 18.0) * std::sin (2.0 * M_PI * 55.0 * sinceBeat * (1.0 + 2.0 * std::exp (-sinceBeat * 40.0)));
+        const double kick = std::exp (-sinceBeat * 18.0)
+                            * std::sin (2.0 * M_PI * 55.0 * sinceBeat * (1.0 + 2.0 * std::exp (-sinceBeat * 40.0)));
         const double bass = 0.3 * std::sin (2.0 * M_PI * 82.4 * t);
-        const double chord = 0.12 * (std::sin (2.0 * M_PI * 440.0 * t) + std::sin (2.0 * M_PI * 554.4 * t) + std::sin (2.0 * M_PI * 659.3 * t));
+        const double chord =
+            0.12 * (std::sin (2.0 * M_PI * 440.0 * t) + std::sin (2.0 * M_PI * 554.4 * t) + std::sin (2.0 * M_PI * 659.3 * t));
         const float hat = 0.05f * noise (random);
         track->buffer.setSample (0, i, (float) (0.5 * kick + bass + chord) + hat);
         track->buffer.setSample (1, i, (float) (0.5 * kick + bass - chord) - hat);
@@ -81,18 +83,22 @@ Figures measure (int blockSize, double seconds)
     set (p, "tempo_a", 0.5f);   // +4 percent
     set (p, "tempo_b", -0.25f); // -2 percent
     set (p, "fxOn_a", 1.0f);
-    set (p, "fxType_a", 1.0f);  // reverb
+    set (p, "fxType_a", 1.0f); // reverb
     set (p, "fxOn_b", 1.0f);
-    set (p, "fxType_b", 4.0f);  // flanger
+    set (p, "fxType_b", 4.0f); // flanger
     set (p, "filter_a", 0.25f);
     set (p, "eqLow_b", -12.0f);
-    set (p, "gain_a", 9.0f);    // loud enough that the limiter always works
+    set (p, "gain_a", 9.0f); // loud enough that the limiter always works
     set (p, "gain_b", 9.0f);
     set (p, "cue_a", 1.0f);
     set (p, "cueMix", 0.5f);
 
     const double length = seconds + 10.0;
-    const struct { double bpm, rate; unsigned seed; } tracks[] = { { 124.0, 44100.0, 1 }, { 128.0, 48000.0, 2 }, { 120.0, 44100.0, 3 } };
+    const struct
+    {
+        double bpm, rate;
+        unsigned seed;
+    } tracks[] = { { 124.0, 44100.0, 1 }, { 128.0, 48000.0, 2 }, { 120.0, 44100.0, 3 } };
     for (int engine = 0; engine < 3; ++engine)
     {
         auto& e = p.engines[(size_t) engine];

@@ -17,8 +17,8 @@ Result analyse (const juce::AudioBuffer<float>& buffer, double sampleRate, const
 
     // A rate that is not a positive number cannot place anything in time: nothing to analyse. The
     // comparison stays in double so a huge rate cannot overflow an integer conversion.
-    if (!std::isfinite (sampleRate) || sampleRate <= 0.0 || (double) buffer.getNumSamples() < std::floor (sampleRate) ||
-        buffer.getNumChannels() < 1)
+    if (! std::isfinite (sampleRate) || sampleRate <= 0.0 || (double) buffer.getNumSamples() < std::floor (sampleRate)
+        || buffer.getNumChannels() < 1)
     {
         result.finished = true;
         return result;

@@ -30,9 +30,9 @@ struct Result
     double kickStart = -1.0;   ///< seconds, -1 none
     double kickEnd = -1.0;     ///< seconds, -1 none
     std::vector<Section> sections;
-    int32_t key = -1;          ///< 0..11 major C..B, 12..23 minor C..B, -1 none
-    int32_t energy = 0;        ///< 1..10, 0 when not rated
-    float gain = 0.0f;         ///< dB, -12..+12
+    int32_t key = -1;   ///< 0..11 major C..B, 12..23 minor C..B, -1 none
+    int32_t energy = 0; ///< 1..10, 0 when not rated
+    float gain = 0.0f;  ///< dB, -12..+12
 };
 
 /** Analyses one decoded track. Re-entrant; polls cancel (may be null) at fixed points and returns

@@ -37,11 +37,11 @@ struct RiseSamples
 
     std::vector<double> fold (double bpm) const
     {
-        if (!std::isfinite (bpm) || bpm <= 0.0)
+        if (! std::isfinite (bpm) || bpm <= 0.0)
             return {};
         const double period = 60.0 / bpm;
         const double nD = std::max (8.0, std::round (period / 0.002));
-        if (!(nD <= 1.0e7))
+        if (! (nD <= 1.0e7))
             return {};
         const size_t n = (size_t) nD;
         std::vector<double> h (n, 0.0);
@@ -68,7 +68,7 @@ struct RiseSamples
 std::vector<float> riseEnvelope (const std::vector<float>& mono, double rateHz)
 {
     std::vector<float> level;
-    if (mono.empty() || !std::isfinite (rateHz) || rateHz <= 0.0)
+    if (mono.empty() || ! std::isfinite (rateHz) || rateHz <= 0.0)
         return level;
 
     const auto fs = (float) rateHz;
@@ -99,7 +99,10 @@ std::vector<float> riseEnvelope (const std::vector<float>& mono, double rateHz)
     return rise;
 }
 
-std::vector<double> riseProfile (const std::vector<float>& rise, double bpm) { return RiseSamples (rise).fold (bpm); }
+std::vector<double> riseProfile (const std::vector<float>& rise, double bpm)
+{
+    return RiseSamples (rise).fold (bpm);
+}
 
 double profileScore (const std::vector<double>& profile) noexcept
 {
@@ -110,7 +113,7 @@ double profileScore (const std::vector<double>& profile) noexcept
         if (i == 0 || profile[i] > peak)
             peak = profile[i];
     }
-    if (!(sum > 0.0))
+    if (! (sum > 0.0))
         return 0.0;
     return peak * (double) profile.size() / sum;
 }
@@ -133,7 +136,7 @@ std::complex<double> beatSpectrum (const std::vector<float>& envelope, double ra
 double roundTempo (double tempo, bool clear, double bestScore, double wholeScore) noexcept
 {
     const double whole = std::round (tempo);
-    if (std::abs (tempo - whole) < 0.1 && (!clear || wholeScore > 0.97 * bestScore))
+    if (std::abs (tempo - whole) < 0.1 && (! clear || wholeScore > 0.97 * bestScore))
         return whole;
     return std::round (tempo * 100.0) / 100.0;
 }
@@ -141,7 +144,7 @@ double roundTempo (double tempo, bool clear, double bestScore, double wholeScore
 double phaseFromProfile (const std::vector<double>& profile, double bpm) noexcept
 {
     const size_t n = profile.size();
-    if (n == 0 || !std::isfinite (bpm) || bpm <= 0.0)
+    if (n == 0 || ! std::isfinite (bpm) || bpm <= 0.0)
         return 0.0;
     const double period = 60.0 / bpm;
 
@@ -161,7 +164,7 @@ double phaseFromProfile (const std::vector<double>& profile, double bpm) noexcep
 
 TempoEstimate detectTempo (const std::vector<float>& mono, double rateHz, const std::atomic<bool>* cancel)
 {
-    if (!std::isfinite (rateHz) || rateHz <= 0.0)
+    if (! std::isfinite (rateHz) || rateHz <= 0.0)
         return {};
 
     const Onsets onsets = onsetEnvelopes (mono, cancel);
@@ -196,8 +199,8 @@ TempoEstimate detectTempo (const std::vector<float>& mono, double rateHz, const 
     // it is then taken at 0.8 s, which no whole number of such beats fills.
     const double trackSec = (double) mono.size() / rateHz;
     const double beatsPerSecond = bestTempo / 60.0;
-    const bool secondHoldsBeats =
-        std::round (beatsPerSecond) >= 1.0 && std::abs (beatsPerSecond - std::round (beatsPerSecond)) * trackSec < 1.0;
+    const bool secondHoldsBeats = std::round (beatsPerSecond) >= 1.0
+                                  && std::abs (beatsPerSecond - std::round (beatsPerSecond)) * trackSec < 1.0;
     const double reference = 1.3 * profileScore (rise.fold (secondHoldsBeats ? 75.0 : 60.0));
     const bool clear = best > 1.5 && best > reference;
     const double fine = clear ? bestTempo : coarse;
@@ -205,7 +208,7 @@ TempoEstimate detectTempo (const std::vector<float>& mono, double rateHz, const 
     const double whole = std::round (fine);
     const double wholeScore = (clear && std::abs (fine - whole) < 0.1) ? profileScore (rise.fold (whole)) : 0.0;
     const double tempo = roundTempo (fine, clear, best, wholeScore);
-    if (!std::isfinite (tempo) || tempo <= 0.0)
+    if (! std::isfinite (tempo) || tempo <= 0.0)
         return {};
 
     const double period = 60.0 / tempo;
@@ -234,12 +237,12 @@ TempoEstimate detectTempo (const std::vector<float>& mono, double rateHz, const 
         offset = std::fmod (t, period);
         if (offset < 0.0)
             offset += period;
-        if (!(offset >= 0.0 && offset < period))
+        if (! (offset >= 0.0 && offset < period))
             offset = 0.0;
     }
 
-    if (!std::isfinite (offset))
+    if (! std::isfinite (offset))
         return {};
-    return {tempo, offset};
+    return { tempo, offset };
 }
 } // namespace zuv::analysis

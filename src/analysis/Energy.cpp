@@ -10,13 +10,16 @@ namespace zuv::analysis
 {
 namespace
 {
-double clampUnit (double v) noexcept { return v < 0.0 ? 0.0 : std::min (1.0, v); }
+double clampUnit (double v) noexcept
+{
+    return v < 0.0 ? 0.0 : std::min (1.0, v);
+}
 } // namespace
 
 int32_t rateEnergy (const std::vector<float>& mono, double rateHz, double bpm, double kickStart, double kickEnd)
 {
     const auto n = (int64_t) mono.size();
-    if (!std::isfinite (rateHz) || rateHz <= 0.0 || !std::isfinite (bpm) || bpm <= 0.0)
+    if (! std::isfinite (rateHz) || rateHz <= 0.0 || ! std::isfinite (bpm) || bpm <= 0.0)
         return 0;
 
     int64_t start = 0, end = n;
@@ -56,7 +59,7 @@ int32_t rateEnergy (const std::vector<float>& mono, double rateHz, double bpm, d
 
     highPower += 1e-12;
     const double meanPower = power / (double) len;
-    if (!(meanPower >= 1e-8))
+    if (! (meanPower >= 1e-8))
         return 0;
     const double loudness = 10.0 * std::log10 (meanPower);
     const double brightness = 10.0 * std::log10 (highPower / power);
@@ -70,7 +73,7 @@ int32_t rateEnergy (const std::vector<float>& mono, double rateHz, double bpm, d
         int64_t last = -100;
         for (size_t d = 4; d < numFrames; ++d)
         {
-            const double quietest = std::min ({frames[d - 4], frames[d - 3], frames[d - 2], frames[d - 1]});
+            const double quietest = std::min ({ frames[d - 4], frames[d - 3], frames[d - 2], frames[d - 1] });
             if (frames[d] > 2.5 * (quietest + floorLevel) && (int64_t) d - last >= 10)
             {
                 ++count;
@@ -85,7 +88,7 @@ int32_t rateEnergy (const std::vector<float>& mono, double rateHz, double bpm, d
     score += 0.3 * clampUnit ((loudness + 18.0) / 10.0);
     score += 0.15 * clampUnit ((brightness + 24.0) / 14.0);
     score += 0.25 * clampUnit ((density - 2.0) * 0.25);
-    if (!std::isfinite (score))
+    if (! std::isfinite (score))
         return 0;
     return 1 + (int32_t) std::round (9.0 * score);
 }

@@ -15,8 +15,7 @@ struct Svf
 
     Svf (float sampleRateHz, float cutoffHz) noexcept
     {
-        const auto g =
-            std::tan (juce::MathConstants<float>::pi * std::min (0.45f * sampleRateHz, cutoffHz) / sampleRateHz);
+        const auto g = std::tan (juce::MathConstants<float>::pi * std::min (0.45f * sampleRateHz, cutoffHz) / sampleRateHz);
         a1 = 1.0f / (1.0f + g * (g + kDamping));
         a2 = g * a1;
         a3 = g * a2;

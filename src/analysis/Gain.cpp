@@ -9,7 +9,7 @@ namespace zuv::analysis
 {
 float autoGain (const juce::AudioBuffer<float>& buffer, double sampleRateHz)
 {
-    if (buffer.getNumChannels() < 1 || !std::isfinite (sampleRateHz) || sampleRateHz <= 0.0)
+    if (buffer.getNumChannels() < 1 || ! std::isfinite (sampleRateHz) || sampleRateHz <= 0.0)
         return 0.0f;
     const int64_t length = buffer.getNumSamples();
     const int64_t block = std::max<int64_t> (1, truncOr (0.4 * sampleRateHz, 1));
@@ -43,7 +43,7 @@ float autoGain (const juce::AudioBuffer<float>& buffer, double sampleRateHz)
     if (count == 0)
         return 0.0f;
     const float gain = (float) (-10.0 * std::log10 (sum / (double) count)) + -11.0f;
-    if (!std::isfinite (gain))
+    if (! std::isfinite (gain))
         return gain > 0.0f ? 12.0f : -12.0f;
     return std::clamp (gain, -12.0f, 12.0f);
 }

@@ -13,8 +13,8 @@ constexpr int kKeyOrder = 13;
 constexpr int kKeyFrame = 1 << kKeyOrder;
 
 // Krumhansl-Kessler probe-tone ratings, tonic first, in semitone steps.
-constexpr double kMajorProfile[12] = {6.35, 2.23, 3.48, 2.33, 4.38, 4.09, 2.52, 5.19, 2.39, 3.66, 2.29, 2.88};
-constexpr double kMinorProfile[12] = {6.33, 2.68, 3.52, 5.38, 2.60, 3.53, 2.54, 4.75, 3.98, 2.69, 3.34, 3.17};
+constexpr double kMajorProfile[12] = { 6.35, 2.23, 3.48, 2.33, 4.38, 4.09, 2.52, 5.19, 2.39, 3.66, 2.29, 2.88 };
+constexpr double kMinorProfile[12] = { 6.33, 2.68, 3.52, 5.38, 2.60, 3.53, 2.54, 4.75, 3.98, 2.69, 3.34, 3.17 };
 
 double correlation (const std::array<double, 12>& chroma, int tonic, const double (&profile)[12])
 {
@@ -40,9 +40,9 @@ double correlation (const std::array<double, 12>& chroma, int tonic, const doubl
 
 std::array<double, 12> chroma (const std::vector<float>& mono, double rateHz)
 {
-    std::array<double, 12> sum{};
+    std::array<double, 12> sum {};
     const size_t n = mono.size();
-    if (n < (size_t) kKeyFrame || !std::isfinite (rateHz) || rateHz <= 0.0)
+    if (n < (size_t) kKeyFrame || ! std::isfinite (rateHz) || rateHz <= 0.0)
         return sum;
 
     constexpr int bins = kKeyFrame / 2;
@@ -64,7 +64,7 @@ std::array<double, 12> chroma (const std::vector<float>& mono, double rateHz)
     }
 
     PairedFft fft (kKeyOrder);
-    std::vector<float> magnitude[2]{std::vector<float> ((size_t) bins + 1), std::vector<float> ((size_t) bins + 1)};
+    std::vector<float> magnitude[2] { std::vector<float> ((size_t) bins + 1), std::vector<float> ((size_t) bins + 1) };
     auto addFrame = [&] (const std::vector<float>& mag)
     {
         double frameChroma[12] = {};

@@ -4,7 +4,7 @@ namespace zuv::analysis
 {
 namespace
 {
-const char* const kPitchNames[12] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
+const char* const kPitchNames[12] = { "C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B" };
 }
 
 juce::String keyName (int32_t key)

@@ -8,7 +8,7 @@ namespace zuv::analysis
 {
 int decimationFactor (double sampleRateHz) noexcept
 {
-    if (!std::isfinite (sampleRateHz) || sampleRateHz <= 0.0)
+    if (! std::isfinite (sampleRateHz) || sampleRateHz <= 0.0)
         return 1;
     // nearbyint follows the default rounding mode: nearest, ties to even.
     const double r = std::nearbyint (sampleRateHz / 11025.0);

@@ -38,5 +38,8 @@ std::vector<float> detrend (const std::vector<float>& envelope);
     or when cancel (may be null) is seen set. */
 Onsets onsetEnvelopes (const std::vector<float>& mono, const std::atomic<bool>* cancel);
 
-inline bool isCancelled (const std::atomic<bool>* cancel) noexcept { return cancel != nullptr && cancel->load(); }
+inline bool isCancelled (const std::atomic<bool>* cancel) noexcept
+{
+    return cancel != nullptr && cancel->load();
+}
 } // namespace zuv::analysis

@@ -33,7 +33,7 @@ public:
     void magnitudes (const float* a, const float* b, float* magA, float* magB) noexcept
     {
         for (size_t k = 0; k < size; ++k)
-            in[k] = {a[k] * window[k], b != nullptr ? b[k] * window[k] : 0.0f};
+            in[k] = { a[k] * window[k], b != nullptr ? b[k] * window[k] : 0.0f };
         fft.perform (in.data(), out.data(), false);
         const size_t half = size / 2;
         for (size_t k = 0; k <= half; ++k)

@@ -13,7 +13,7 @@ namespace zuv::analysis
 template <typename T> T percentile (std::vector<T> values, double q)
 {
     if (values.empty())
-        return T{};
+        return T {};
 
     const auto last = (int64_t) values.size() - 1;
     auto index = (int64_t) ((double) last * q);
@@ -26,7 +26,7 @@ template <typename T> T percentile (std::vector<T> values, double q)
     or outside the range, so no bad intermediate ever reaches an integer conversion. */
 inline int64_t truncOr (double v, int64_t fallback) noexcept
 {
-    if (!std::isfinite (v) || v >= 9.0e18 || v <= -9.0e18)
+    if (! std::isfinite (v) || v >= 9.0e18 || v <= -9.0e18)
         return fallback;
     return (int64_t) v;
 }
@@ -34,7 +34,7 @@ inline int64_t truncOr (double v, int64_t fallback) noexcept
 /** Same, clamped into int32. */
 inline int32_t truncToInt (double v, int32_t fallback) noexcept
 {
-    if (!std::isfinite (v))
+    if (! std::isfinite (v))
         return fallback;
     if (v >= (double) std::numeric_limits<int32_t>::max())
         return std::numeric_limits<int32_t>::max();

@@ -38,7 +38,7 @@ int strongestSlot (const std::vector<double>& sums, int fallback)
 /** Natural log of each row's energies over a floor of 0.001 of the band's largest. */
 std::vector<FeatureRow> logFeatures (const std::vector<FeatureRow>& energies)
 {
-    FeatureRow largest{1e-12, 1e-12, 1e-12};
+    FeatureRow largest { 1e-12, 1e-12, 1e-12 };
     for (const auto& row : energies)
         for (size_t j = 0; j < 3; ++j)
             largest[j] = std::max (largest[j], row[j]);
@@ -59,8 +59,8 @@ std::vector<double> changeOutliers (const std::vector<FeatureRow>& features, siz
 
     std::vector<double> change (m, 0.0);
     for (size_t i = 1; i < m; ++i)
-        change[i] = std::abs (features[i][0] - features[i - 1][0]) + std::abs (features[i][1] - features[i - 1][1]) +
-                    std::abs (features[i][2] - features[i - 1][2]);
+        change[i] = std::abs (features[i][0] - features[i - 1][0]) + std::abs (features[i][1] - features[i - 1][1])
+                    + std::abs (features[i][2] - features[i - 1][2]);
 
     auto upperMedian = [m] (std::vector<double> values)
     {
@@ -116,16 +116,16 @@ std::pair<int, int> kickRun (const std::vector<bool>& kickBars)
         close (bars - gap);
 
     if (firstStart < 0)
-        return {-1, -1};
-    return {firstStart, lastEnd};
+        return { -1, -1 };
+    return { firstStart, lastEnd };
 }
 
 Structure detectStructure (const std::vector<float>& mono, double rateHz, double bpm, double firstBeat)
 {
     Structure s;
     s.firstBeat = firstBeat;
-    if (mono.empty() || !std::isfinite (rateHz) || rateHz <= 0.0 || !std::isfinite (bpm) || bpm <= 0.0 ||
-        !std::isfinite (firstBeat))
+    if (mono.empty() || ! std::isfinite (rateHz) || rateHz <= 0.0 || ! std::isfinite (bpm) || bpm <= 0.0
+        || ! std::isfinite (firstBeat))
         return s;
 
     const size_t n = mono.size();
@@ -139,7 +139,7 @@ Structure detectStructure (const std::vector<float>& mono, double rateHz, double
     const auto fs = (float) rateHz;
     Svf2 low (fs, 150.0f), high (fs, 3000.0f), presenceHigh (fs, 200.0f), presenceLow (fs, 3000.0f);
     const float release = std::exp (-1.0f / (0.01f * fs));
-    std::vector<FeatureRow> energy (B, FeatureRow{0.0, 0.0, 0.0});
+    std::vector<FeatureRow> energy (B, FeatureRow { 0.0, 0.0, 0.0 });
     std::vector<double> presence (B, 0.0);
     std::vector<float> kickEnvelope;
     kickEnvelope.reserve ((size_t) ((double) n * 1000.0 / rateHz) + 2);
@@ -197,7 +197,7 @@ Structure detectStructure (const std::vector<float>& mono, double rateHz, double
     const size_t N = B - phase;
     const size_t K = N / 4;
     const double bar = 4.0 * period;
-    std::vector<FeatureRow> barEnergy (K, FeatureRow{0.0, 0.0, 0.0});
+    std::vector<FeatureRow> barEnergy (K, FeatureRow { 0.0, 0.0, 0.0 });
     for (size_t k = 0; k < K; ++k)
         for (size_t q = 0; q < 4; ++q)
             for (size_t j = 0; j < 3; ++j)
@@ -386,9 +386,9 @@ std::vector<Section> labelSections (const Structure& structure, int phraseOffset
     for (const auto& p : phrases)
     {
         if (sections.empty())
-            sections.push_back ({0.0, p.label});
+            sections.push_back ({ 0.0, p.label });
         else if (p.label != sections.back().label)
-            sections.push_back ({structure.firstBeat + p.startBar * barSec, p.label});
+            sections.push_back ({ structure.firstBeat + p.startBar * barSec, p.label });
     }
     return sections;
 }

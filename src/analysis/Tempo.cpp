@@ -10,7 +10,7 @@ namespace zuv::analysis
 {
 double foldTempo (double bpm) noexcept
 {
-    if (!std::isfinite (bpm) || bpm <= 0.0)
+    if (! std::isfinite (bpm) || bpm <= 0.0)
         return 0.0;
     while (bpm < 88.0)
         bpm *= 2.0;
@@ -22,14 +22,14 @@ double foldTempo (double bpm) noexcept
 double coarseTempo (const std::vector<float>& full, double frameRateHz, const std::atomic<bool>* cancel)
 {
     constexpr int half = kTempoSize / 2;
-    if (full.empty() || !std::isfinite (frameRateHz) || frameRateHz <= 0.0)
+    if (full.empty() || ! std::isfinite (frameRateHz) || frameRateHz <= 0.0)
         return 0.0;
 
     // The candidate bins and the peak search around them must lie inside the spectrum: a very low
     // frame rate makes the bins so narrow that 200 BPM lies past its end.
     const double delta = frameRateHz * 60.0 / (double) kTempoSize;
     const double kminD = std::ceil (60.0 / delta), kmaxD = std::floor (200.0 / delta);
-    if (!(kmaxD <= (double) (half - 2)) || kminD < 4.0)
+    if (! (kmaxD <= (double) (half - 2)) || kminD < 4.0)
         return 0.0;
     const int kmin = (int) kminD, kmax = (int) kmaxD;
 
@@ -64,13 +64,13 @@ double coarseTempo (const std::vector<float>& full, double frameRateHz, const st
     {
         const double loD = std::max (1.0, std::floor (c - tol));
         const double hiD = std::min ((double) (half - 1), std::ceil (c + tol));
-        if (!(loD <= hiD))
+        if (! (loD <= hiD))
             return 0.0;
         float best = 0.0f;
         bool any = false;
         for (int j = (int) loD; j <= (int) hiD; ++j)
         {
-            if (!any || mag[j] > best)
+            if (! any || mag[j] > best)
                 best = mag[j];
             any = true;
         }

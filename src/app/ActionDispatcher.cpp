@@ -8,9 +8,29 @@ namespace
 {
 enum Action
 {
-    play = 0, cue, syncToggle, masterToggle, hotcueFirst = 4, hotcueLast = 11,
-    beatLoop = 12, loopIn, loopOut, reloop, loopHalve, loopDouble, jumpBack, jumpForward,
-    tap, nudgeDown, nudgeUp, tempoReset, load, browseUp, browseDown, autoDjToggle, autoDjSkip,
+    play = 0,
+    cue,
+    syncToggle,
+    masterToggle,
+    hotcueFirst = 4,
+    hotcueLast = 11,
+    beatLoop = 12,
+    loopIn,
+    loopOut,
+    reloop,
+    loopHalve,
+    loopDouble,
+    jumpBack,
+    jumpForward,
+    tap,
+    nudgeDown,
+    nudgeUp,
+    tempoReset,
+    load,
+    browseUp,
+    browseDown,
+    autoDjToggle,
+    autoDjSkip,
     numActions
 };
 
@@ -40,9 +60,15 @@ void QuibeProcessor::dispatchAction (int action, int deck, bool pressed)
 
     switch (action)
     {
-        case play: engine.post (Cmd::PlayPause); break;
-        case cue: engine.post (pressed ? Cmd::CueDown : Cmd::CueUp); break;
-        case syncToggle: setSync (d, ! sync[di].load()); break;
+        case play:
+            engine.post (Cmd::PlayPause);
+            break;
+        case cue:
+            engine.post (pressed ? Cmd::CueDown : Cmd::CueUp);
+            break;
+        case syncToggle:
+            setSync (d, ! sync[di].load());
+            break;
 
         case masterToggle:
         {
@@ -54,18 +80,42 @@ void QuibeProcessor::dispatchAction (int action, int deck, bool pressed)
             break;
         }
 
-        case beatLoop: engine.post (Cmd::BeatLoop, loopBeats); break;
-        case loopIn: engine.post (Cmd::LoopIn); break;
-        case loopOut: engine.post (Cmd::LoopOut); break;
-        case reloop: engine.post (Cmd::Reloop); break;
-        case loopHalve: setLoopSizeIndex (d, loopSize[di] - 1); break;
-        case loopDouble: setLoopSizeIndex (d, loopSize[di] + 1); break;
-        case jumpBack: engine.post (Cmd::BeatJump, -loopBeats); break;
-        case jumpForward: engine.post (Cmd::BeatJump, loopBeats); break;
-        case tap: tapTempo (d); break;
-        case nudgeDown: nudge[di].exchange (pressed ? -kNudge : 0.0f); break;
-        case nudgeUp: nudge[di].exchange (pressed ? kNudge : 0.0f); break;
-        case tempoReset: zuv::resetParameterToDefault (parameters, zuv::deckId ("tempo", d)); break;
+        case beatLoop:
+            engine.post (Cmd::BeatLoop, loopBeats);
+            break;
+        case loopIn:
+            engine.post (Cmd::LoopIn);
+            break;
+        case loopOut:
+            engine.post (Cmd::LoopOut);
+            break;
+        case reloop:
+            engine.post (Cmd::Reloop);
+            break;
+        case loopHalve:
+            setLoopSizeIndex (d, loopSize[di] - 1);
+            break;
+        case loopDouble:
+            setLoopSizeIndex (d, loopSize[di] + 1);
+            break;
+        case jumpBack:
+            engine.post (Cmd::BeatJump, -loopBeats);
+            break;
+        case jumpForward:
+            engine.post (Cmd::BeatJump, loopBeats);
+            break;
+        case tap:
+            tapTempo (d);
+            break;
+        case nudgeDown:
+            nudge[di].exchange (pressed ? -kNudge : 0.0f);
+            break;
+        case nudgeUp:
+            nudge[di].exchange (pressed ? kNudge : 0.0f);
+            break;
+        case tempoReset:
+            zuv::resetParameterToDefault (parameters, zuv::deckId ("tempo", d));
+            break;
 
         case load:
         case browseUp:

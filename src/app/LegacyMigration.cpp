@@ -73,5 +73,8 @@ void migrateLegacyFiles (const fs::path& base) noexcept
     }
 }
 
-bool legacyMigrationRan() noexcept { return ran; }
+bool legacyMigrationRan() noexcept
+{
+    return ran;
+}
 } // namespace zuv

@@ -12,7 +12,8 @@
 namespace zuv::loader
 {
 CancellableJob::CancellableJob (const juce::String& name, std::shared_ptr<std::atomic<bool>> flag)
-    : juce::ThreadPoolJob (name), cancel (std::move (flag))
+    : juce::ThreadPoolJob (name)
+    , cancel (std::move (flag))
 {
     addListener (this);
 }
@@ -46,8 +47,13 @@ class DeckLoadJob final : public CancellableJob
 public:
     DeckLoadJob (QuibeProcessor& p, int d, int g, const juce::File& f, const TrackEntry& r,
                  std::shared_ptr<std::atomic<bool>> flag)
-        : CancellableJob ("deck load", std::move (flag)), processor (&p), alive (p.alive), deck (d), generation (g),
-          file (f), record (r)
+        : CancellableJob ("deck load", std::move (flag))
+        , processor (&p)
+        , alive (p.alive)
+        , deck (d)
+        , generation (g)
+        , file (f)
+        , record (r)
     {
     }
 
@@ -87,8 +93,8 @@ public:
             return jobHasFinished;
 
         juce::MessageManager::callAsync (
-            [processor = processor, alive = alive, deck = deck, generation = generation, file = file,
-             track = std::move (track), r = std::move (r), status]
+            [processor = processor, alive = alive, deck = deck, generation = generation, file = file, track = std::move (track),
+             r = std::move (r), status]
             {
                 if (*alive)
                     completeDeckLoad (*processor, deck, generation, file, track, r, status);
@@ -98,8 +104,8 @@ public:
     }
 
 private:
-    static void completeDeckLoad (QuibeProcessor& p, int deck, int generation, const juce::File& file,
-                                  const TrackAudioPtr& track, const TrackEntry& r, const juce::String& status)
+    static void completeDeckLoad (QuibeProcessor& p, int deck, int generation, const juce::File& file, const TrackAudioPtr& track,
+                                  const TrackEntry& r, const juce::String& status)
     {
         const auto d = (size_t) deck;
         if (generation != p.loadGeneration[d])
@@ -154,8 +160,11 @@ class PreviewJob final : public CancellableJob
 {
 public:
     PreviewJob (QuibeProcessor& p, int g, const juce::File& f)
-        : CancellableJob ("preview", std::make_shared<std::atomic<bool>> (false)), processor (&p), alive (p.alive),
-          generation (g), file (f)
+        : CancellableJob ("preview", std::make_shared<std::atomic<bool>> (false))
+        , processor (&p)
+        , alive (p.alive)
+        , generation (g)
+        , file (f)
     {
     }
 
@@ -204,8 +213,12 @@ class ReanalysisJob final : public CancellableJob
 {
 public:
     ReanalysisJob (QuibeProcessor& p, int d, TrackAudioPtr t, const juce::String& trackPath)
-        : CancellableJob ("re-analysis", std::make_shared<std::atomic<bool>> (false)), processor (&p), alive (p.alive),
-          deck (d), track (std::move (t)), path (trackPath)
+        : CancellableJob ("re-analysis", std::make_shared<std::atomic<bool>> (false))
+        , processor (&p)
+        , alive (p.alive)
+        , deck (d)
+        , track (std::move (t))
+        , path (trackPath)
     {
     }
 

@@ -7,9 +7,15 @@ namespace zuv
 namespace
 {
 // Rounds a single-precision product in double precision, halves to even (the default mode).
-int roundHalfEven (float product) { return static_cast<int> (std::nearbyint (static_cast<double> (product))); }
+int roundHalfEven (float product)
+{
+    return static_cast<int> (std::nearbyint (static_cast<double> (product)));
+}
 
-juce::ParameterID pid (const juce::String& id) { return juce::ParameterID { id, 1 }; }
+juce::ParameterID pid (const juce::String& id)
+{
+    return juce::ParameterID { id, 1 };
+}
 
 juce::NormalisableRange<float> linear (float start, float end, float step)
 {
@@ -18,14 +24,12 @@ juce::NormalisableRange<float> linear (float start, float end, float step)
 
 juce::AudioParameterFloatAttributes filterAttr()
 {
-    return juce::AudioParameterFloatAttributes().withStringFromValueFunction (
-        [] (float v, int) { return filterText (v); });
+    return juce::AudioParameterFloatAttributes().withStringFromValueFunction ([] (float v, int) { return filterText (v); });
 }
 
 juce::AudioParameterFloatAttributes cueMixAttr()
 {
-    return juce::AudioParameterFloatAttributes().withStringFromValueFunction (
-        [] (float v, int) { return cueMixText (v); });
+    return juce::AudioParameterFloatAttributes().withStringFromValueFunction ([] (float v, int) { return cueMixText (v); });
 }
 } // namespace
 
@@ -45,10 +49,7 @@ juce::NormalisableRange<float> eqRange()
     constexpr float s = -40.0f;
     constexpr float e = 6.0f;
 
-    auto from0To1 = [] (float, float, float x)
-    {
-        return x < 0.5f ? s * (1.0f - std::sqrt (2.0f * x)) : (x - 0.5f) * 2.0f * e;
-    };
+    auto from0To1 = [] (float, float, float x) { return x < 0.5f ? s * (1.0f - std::sqrt (2.0f * x)) : (x - 0.5f) * 2.0f * e; };
 
     auto to0To1 = [] (float, float, float v)
     {
@@ -104,8 +105,7 @@ juce::AudioParameterFloatAttributes dbAttr()
 
 juce::AudioParameterFloatAttributes pctAttr()
 {
-    return juce::AudioParameterFloatAttributes().withStringFromValueFunction (
-        [] (float v, int) { return percentText (v); });
+    return juce::AudioParameterFloatAttributes().withStringFromValueFunction ([] (float v, int) { return percentText (v); });
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
@@ -139,7 +139,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
         layout.add (std::make_unique<Choice> (id ("fxType"), "FX Type" + suffix,
                                               juce::StringArray { "Echo", "Reverb", "Roll", "Gate", "Flanger", "Crush" }, 0));
         layout.add (std::make_unique<Float> (id ("fxParam"), "FX Param" + suffix, linear (0.0f, 1.0f, 0.001f), 0.5f, pctAttr()));
-        layout.add (std::make_unique<Float> (id ("fxAmount"), "FX Amount" + suffix, linear (0.0f, 1.0f, 0.001f), 0.6f, pctAttr()));
+        layout.add (
+            std::make_unique<Float> (id ("fxAmount"), "FX Amount" + suffix, linear (0.0f, 1.0f, 0.001f), 0.6f, pctAttr()));
     }
 
     auto skewed = [] (float start, float end, float step)
@@ -150,7 +151,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     };
 
     layout.add (std::make_unique<Float> (pid ("xfader"), "Crossfader", linear (0.0f, 1.0f, 0.001f), 0.5f));
-    layout.add (std::make_unique<Choice> (pid ("xfCurve"), "Crossfader Curve", juce::StringArray { "Smooth", "Power", "Cut" }, 1));
+    layout.add (
+        std::make_unique<Choice> (pid ("xfCurve"), "Crossfader Curve", juce::StringArray { "Smooth", "Power", "Cut" }, 1));
     layout.add (std::make_unique<Float> (pid ("master"), "Master", skewed (-40.0f, 6.0f, 0.01f), 0.0f, dbAttr()));
     layout.add (std::make_unique<Float> (pid ("cueMix"), "Cue Mix", linear (0.0f, 1.0f, 0.001f), 0.0f, cueMixAttr()));
     layout.add (std::make_unique<Float> (pid ("cueVol"), "Cue Volume", skewed (-40.0f, 6.0f, 0.01f), 0.0f, dbAttr()));

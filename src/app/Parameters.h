@@ -17,26 +17,44 @@ inline constexpr std::array<float, 4> kTempoRanges { 4.0f, 8.0f, 16.0f, 50.0f };
 double tempoRatioFor (float tempoFader, int rangeIndex) noexcept;
 
 /** The base ids of the 17 per-deck controls, in tree order. */
-inline constexpr std::array<const char*, 17> kDeckParamIds {
-    "gain", "eqHigh", "eqMid", "eqLow", "killHigh", "killMid", "killLow", "filter", "fader",
-    "cue", "tempo", "tempoRange", "keylock", "fxOn", "fxType", "fxParam", "fxAmount"
-};
+inline constexpr std::array<const char*, 17> kDeckParamIds { "gain",    "eqHigh", "eqMid",  "eqLow",   "killHigh", "killMid",
+                                                             "killLow", "filter", "fader",  "cue",     "tempo",    "tempoRange",
+                                                             "keylock", "fxOn",   "fxType", "fxParam", "fxAmount" };
 
 /** The 6 global control ids, in tree order. */
-inline constexpr std::array<const char*, 6> kGlobalParamIds { "xfader", "xfCurve", "master",
-                                                              "cueMix", "cueVol", "quantize" };
+inline constexpr std::array<const char*, 6> kGlobalParamIds { "xfader", "xfCurve", "master", "cueMix", "cueVol", "quantize" };
 
 /** Indices into kDeckParamIds / kGlobalParamIds, for the raw value pointer tables. */
 enum DeckParam
 {
-    pGain, pEqHigh, pEqMid, pEqLow, pKillHigh, pKillMid, pKillLow, pFilter, pFader,
-    pCue, pTempo, pTempoRange, pKeylock, pFxOn, pFxType, pFxParam, pFxAmount,
+    pGain,
+    pEqHigh,
+    pEqMid,
+    pEqLow,
+    pKillHigh,
+    pKillMid,
+    pKillLow,
+    pFilter,
+    pFader,
+    pCue,
+    pTempo,
+    pTempoRange,
+    pKeylock,
+    pFxOn,
+    pFxType,
+    pFxParam,
+    pFxAmount,
     numDeckParams
 };
 
 enum GlobalParam
 {
-    pXfader, pXfCurve, pMaster, pCueMix, pCueVol, pQuantize,
+    pXfader,
+    pXfCurve,
+    pMaster,
+    pCueMix,
+    pCueVol,
+    pQuantize,
     numGlobalParams
 };
 

@@ -5,11 +5,11 @@
 QuibeProcessor::QuibeProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::mono(), false)
-                                .withOutput ("Output", juce::AudioChannelSet::discreteChannels (4), true)),
-      parameters (*this, nullptr, "QuibeState", zuv::createParameterLayout()),
-      collection (zuv::Collection::defaultFile()),
-      autoDj (this),
-      midiMap (parameters, [this] (int action, int deck, bool pressed) { dispatchAction (action, deck, pressed); })
+                                .withOutput ("Output", juce::AudioChannelSet::discreteChannels (4), true))
+    , parameters (*this, nullptr, "QuibeState", zuv::createParameterLayout())
+    , collection (zuv::Collection::defaultFile())
+    , autoDj (this)
+    , midiMap (parameters, [this] (int action, int deck, bool pressed) { dispatchAction (action, deck, pressed); })
 {
     for (int deck = 0; deck < 2; ++deck)
         for (size_t i = 0; i < zuv::kDeckParamIds.size(); ++i)

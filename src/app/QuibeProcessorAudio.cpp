@@ -216,8 +216,7 @@ void QuibeProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int start, i
         c.quantize = settings.quantize;
         // With Link the tempo master follows the network too; without it a deck follows the
         // other deck only while that one is the tempo master.
-        c.sync = settings.link ? (d.sync || settings.master == (int) deck)
-                               : (d.sync && settings.master == 1 - (int) deck);
+        c.sync = settings.link ? (d.sync || settings.master == (int) deck) : (d.sync && settings.master == 1 - (int) deck);
 
         // The deck as it stood at the end of the previous piece.
         const auto& engine = engines[deck];

@@ -81,8 +81,7 @@ double readDouble (const juce::ValueTree& tree, const juce::Identifier& name, do
 
 /** A number that must fit its type: one that does not (a mode of 1e300, a value beyond the
     float range) is as good as absent and takes the fallback. */
-template <typename T>
-T readWithin (const juce::ValueTree& tree, const juce::Identifier& name, T fallback, T lo, T hi)
+template <typename T> T readWithin (const juce::ValueTree& tree, const juce::Identifier& name, T fallback, T lo, T hi)
 {
     const auto n = readNumber (tree, name);
     if (! n || *n < (double) lo || *n > (double) hi)

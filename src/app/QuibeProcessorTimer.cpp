@@ -47,8 +47,8 @@ void QuibeProcessor::timerCallback()
             && deckInfo[(size_t) m].bpm > 0.0)
             leader = m;
 
-        zuv::LinkSync::ExchangeMemory memory { syncLeaderDeck, (uint64_t) (uint32_t) syncLeaderGeneration,
-                                               syncLeaderRatio, syncSessionTempo };
+        zuv::LinkSync::ExchangeMemory memory { syncLeaderDeck, (uint64_t) (uint32_t) syncLeaderGeneration, syncLeaderRatio,
+                                               syncSessionTempo };
         zuv::LinkSync::Leader lead;
         const zuv::LinkSync::Leader* leadPtr = nullptr;
 
@@ -69,8 +69,7 @@ void QuibeProcessor::timerCallback()
         // A session without a tempo has nothing to follow; the faders stay where they are.
         if (exchange == zuv::LinkSync::Exchange::follow && sessionTempo > 0.0 && std::isfinite (sessionTempo))
         {
-            const auto setting = zuv::LinkSync::faderForTempo (sessionTempo, lead.gridTempo, lead.rangeIndex,
-                                                               zuv::kTempoRanges);
+            const auto setting = zuv::LinkSync::faderForTempo (sessionTempo, lead.gridTempo, lead.rangeIndex, zuv::kTempoRanges);
             if (setting.rangeIndex != lead.rangeIndex)
                 setRaw (parameters, zuv::deckId ("tempoRange", leader), (float) setting.rangeIndex);
             setRaw (parameters, zuv::deckId ("tempo", leader), (float) setting.fader);
@@ -112,8 +111,8 @@ void QuibeProcessor::timerCallback()
         // A deck whose speed sync sets shows that speed on its tempo fader.
         bool follows = false;
         if (linkSync.enabled.load())
-            follows = (sync[d].load() || master.load() == (int) d) && info.audio != nullptr && info.bpm > 0.0
-                      && holdsRecordTrack && (int) d != leader;
+            follows = (sync[d].load() || master.load() == (int) d) && info.audio != nullptr && info.bpm > 0.0 && holdsRecordTrack
+                      && (int) d != leader;
         else
             follows = sync[d].load() && master.load() == other && deckInfo[(size_t) other].audio != nullptr
                       && deckInfo[(size_t) other].bpm > 0.0 && holdsRecordTrack;

@@ -12,19 +12,22 @@ namespace zuv
 class AutoDj
 {
 public:
-    explicit AutoDj (QuibeProcessor* owner) : processor (owner) {}
+    explicit AutoDj (QuibeProcessor* owner)
+        : processor (owner)
+    {
+    }
 
     /** Plans the next mix; soon: the skip request, mix at the next 4 bars. False when the
         playing deck has no audio. */
     bool plan (bool soon);
 
     QuibeProcessor* processor;
-    int state = 0;          ///< 0 off, 1 starting, 2 playing, 3 mixing, 4 last track
-    int playlist = -1;      ///< index into the collection's playlists, -1 none
-    int mixBars = 16;       ///< 8, 16 or 32
-    int order = 0;          ///< 0..4: IN ORDER, SMART, WARM-UP, JOURNEY, PEAK TIME
-    int style = 4;          ///< 0..4: BASS SWAP, FILTER, ECHO OUT, CUT, AUTO MIX
-    int chosenStyle = 0;    ///< 0..3, the style of the planned mix
+    int state = 0;       ///< 0 off, 1 starting, 2 playing, 3 mixing, 4 last track
+    int playlist = -1;   ///< index into the collection's playlists, -1 none
+    int mixBars = 16;    ///< 8, 16 or 32
+    int order = 0;       ///< 0..4: IN ORDER, SMART, WARM-UP, JOURNEY, PEAK TIME
+    int style = 4;       ///< 0..4: BASS SWAP, FILTER, ECHO OUT, CUT, AUTO MIX
+    int chosenStyle = 0; ///< 0..3, the style of the planned mix
     bool fxSaved = false;
     float savedFxOn = 0.0f, savedFxType = 0.0f, savedFxParam = 0.0f, savedFxAmount = 0.0f;
     int tailDeck = -1;

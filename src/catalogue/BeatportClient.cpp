@@ -4,7 +4,10 @@
 
 namespace zuv::beatport
 {
-Client::Client() : previewsFolder (defaultPreviewsFolder()) {}
+Client::Client()
+    : previewsFolder (defaultPreviewsFolder())
+{
+}
 
 Client::~Client()
 {

@@ -47,7 +47,8 @@ bool resolveAction (const juce::String& target, int& action, int& deck)
 } // namespace
 
 MidiMapper::MidiMapper (juce::AudioProcessorValueTreeState& tree, ActionCallback onAction)
-    : parameters (tree), actionCallback (std::move (onAction))
+    : parameters (tree)
+    , actionCallback (std::move (onAction))
 {
     startTimer (5);
 }
@@ -284,8 +285,7 @@ void MidiMapper::completeLearn (int key)
     mappings.erase (std::remove_if (mappings.begin(), mappings.end(),
                                     [&] (const Mapping& old)
                                     {
-                                        const bool sameKey = old.note == m.note && old.ch == m.ch
-                                                             && old.num == m.num;
+                                        const bool sameKey = old.note == m.note && old.ch == m.ch && old.num == m.num;
                                         return sameKey || sameControl (old, m.target, m.mode, m.value);
                                     }),
                     mappings.end());

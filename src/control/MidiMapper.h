@@ -11,12 +11,12 @@
 namespace zuv
 {
 /** The 29 MIDI action names, indexed by action number; deck actions 0..24 take "_a" or "_b". */
-inline constexpr std::array<const char*, 29> kActionNames {
-    "play", "cue", "sync", "master", "hotcue1", "hotcue2", "hotcue3", "hotcue4", "hotcue5",
-    "hotcue6", "hotcue7", "hotcue8", "loop", "loopIn", "loopOut", "reloop", "loopHalve",
-    "loopDouble", "jumpBack", "jumpForward", "tap", "nudgeDown", "nudgeUp", "tempoReset", "load",
-    "browseUp", "browseDown", "autoDj", "autoDjSkip"
-};
+inline constexpr std::array<const char*, 29> kActionNames { "play",     "cue",        "sync",       "master",     "hotcue1",
+                                                            "hotcue2",  "hotcue3",    "hotcue4",    "hotcue5",    "hotcue6",
+                                                            "hotcue7",  "hotcue8",    "loop",       "loopIn",     "loopOut",
+                                                            "reloop",   "loopHalve",  "loopDouble", "jumpBack",   "jumpForward",
+                                                            "tap",      "nudgeDown",  "nudgeUp",    "tempoReset", "load",
+                                                            "browseUp", "browseDown", "autoDj",     "autoDjSkip" };
 
 /** Actions below this number belong to a deck and carry "_a" or "_b" in their targets. */
 inline constexpr int kNumDeckActions = 25;
@@ -52,11 +52,11 @@ public:
 
     struct Binding
     {
-        juce::RangedAudioParameter* parameter = nullptr;  ///< null for an action binding
-        int32_t action = -1;                              ///< negative for a parameter binding
-        int32_t deck = -1;                                ///< -1 none, 0 deck A, 1 deck B
+        juce::RangedAudioParameter* parameter = nullptr; ///< null for an action binding
+        int32_t action = -1;                             ///< negative for a parameter binding
+        int32_t deck = -1;                               ///< -1 none, 0 deck A, 1 deck B
         int32_t mode = 0;
-        float value = 0.0f;                               ///< SetValue's value, normalised 0..1
+        float value = 0.0f; ///< SetValue's value, normalised 0..1
     };
 
     struct Table
@@ -70,9 +70,9 @@ public:
     /** One mapping as the user made it; value is in the parameter's own units. */
     struct Mapping
     {
-        bool note = false;  ///< false: a control change
-        int ch = 1;         ///< MIDI channel 1..16
-        int num = 0;        ///< note or controller number 0..127
+        bool note = false; ///< false: a control change
+        int ch = 1;        ///< MIDI channel 1..16
+        int num = 0;       ///< note or controller number 0..127
         juce::String target;
         int mode = 0;
         float value = 0.0f;
@@ -168,7 +168,7 @@ private:
     }
     static constexpr uint64_t stateOf (uint64_t word) noexcept { return (word >> 12) & 3u; }
     std::atomic<uint64_t> learnWord { 0 };
-    uint32_t armGeneration = 0;  // message thread
+    uint32_t armGeneration = 0; // message thread
 
     juce::AudioProcessorValueTreeState& parameters;
     ActionCallback actionCallback;
@@ -176,7 +176,7 @@ private:
     std::array<Table, 2> tables;
     /** The table the audio thread is reading during a block, -1 between blocks. */
     std::atomic<int> readingTable { -1 };
-    bool rebuildHeld = false;  // message thread
+    bool rebuildHeld = false; // message thread
 
     // Audio thread to message thread: the audio thread is the only writer, the timer the only reader.
     juce::AbstractFifo actionFifo { kQueueSize };

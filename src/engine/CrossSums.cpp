@@ -50,8 +50,8 @@ __attribute__ ((target ("avx2,fma"))) inline double finishLanes (__m256d acc, co
 }
 
 /** The same sums, eight offsets at a time so eight independent chains share each load of b. */
-__attribute__ ((target ("avx2,fma"))) void wideSums (const double* a, const double* b, int length, int first,
-                                                          int stride, int count, double* out) noexcept
+__attribute__ ((target ("avx2,fma"))) void wideSums (const double* a, const double* b, int length, int first, int stride,
+                                                     int count, double* out) noexcept
 {
     const int body = length & ~3;
     int m = 0;

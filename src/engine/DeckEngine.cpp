@@ -45,8 +45,9 @@ inline __m128 cubic4 (__m128 ym1, __m128 y0, __m128 y1, __m128 y2, __m128 f) noe
 {
     const __m128 half = _mm_set1_ps (0.5f);
     const __m128 c = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
-    const __m128 b = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (ym1, _mm_mul_ps (_mm_set1_ps (2.5f), y0)), _mm_mul_ps (_mm_set1_ps (2.0f), y1)),
-                                 _mm_mul_ps (half, y2));
+    const __m128 b = _mm_sub_ps (
+        _mm_add_ps (_mm_sub_ps (ym1, _mm_mul_ps (_mm_set1_ps (2.5f), y0)), _mm_mul_ps (_mm_set1_ps (2.0f), y1)),
+        _mm_mul_ps (half, y2));
     const __m128 a = _mm_add_ps (_mm_mul_ps (half, _mm_sub_ps (y2, ym1)), _mm_mul_ps (_mm_set1_ps (1.5f), _mm_sub_ps (y0, y1)));
     return _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (a, f), b), f), c), f), y0);
 }
@@ -637,8 +638,8 @@ void DeckEngine::readFrame (double frame, float& left, float& right) const noexc
 void DeckEngine::updateSpeed (const Control& control, const SyncInfo* sync) noexcept
 {
     const double r = trackRate();
-    const bool following = sync != nullptr && control.sync && sync->valid && hasGrid()
-                           && std::isfinite (sync->tempo) && sync->tempo > 0.0;
+    const bool following = sync != nullptr && control.sync && sync->valid && hasGrid() && std::isfinite (sync->tempo)
+                           && sync->tempo > 0.0;
 
     double ratio = 1.0, speedNow = 1.0;
     if (following)

@@ -33,9 +33,9 @@ public:
         Pause = 2,
         CueDown = 3,
         CueUp = 4,
-        Seek = 5,        ///< value: target in seconds; flag: exact
-        SetCue = 6,      ///< value: cue point in seconds
-        BeatLoop = 7,    ///< value: loop length in beats
+        Seek = 5,     ///< value: target in seconds; flag: exact
+        SetCue = 6,   ///< value: cue point in seconds
+        BeatLoop = 7, ///< value: loop length in beats
         LoopIn = 8,
         LoopOut = 9,
         LoopExit = 10,
@@ -56,7 +56,7 @@ public:
     struct Control
     {
         double tempoRatio = 1.0;
-        float nudge = 0.0f;  ///< relative speed offset, -0.3 .. +0.3
+        float nudge = 0.0f; ///< relative speed offset, -0.3 .. +0.3
         bool keylock = false;
         bool quantize = true;
         bool sync = false;

@@ -48,7 +48,10 @@ juce::String dictValue (const AVDictionary* dict, const char* key)
 class FfmpegReader final : public juce::AudioFormatReader
 {
 public:
-    explicit FfmpegReader (juce::InputStream* stream) : juce::AudioFormatReader (stream, "FFmpeg file") {}
+    explicit FfmpegReader (juce::InputStream* stream)
+        : juce::AudioFormatReader (stream, "FFmpeg file")
+    {
+    }
 
     ~FfmpegReader() override
     {
@@ -143,11 +146,11 @@ public:
         return lengthInSamples > 0;
     }
 
-    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
-                      juce::int64 startSampleInFile, int numSamples) override
+    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer, juce::int64 startSampleInFile,
+                      int numSamples) override
     {
-        clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer,
-                                           startSampleInFile, numSamples, lengthInSamples);
+        clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile, numSamples,
+                                           lengthInSamples);
 
         if (numSamples <= 0)
             return true;
@@ -224,15 +227,20 @@ private:
 
         switch (whence & ~AVSEEK_FORCE)
         {
-            case AVSEEK_SIZE: return total;
-            case SEEK_SET: break;
-            case SEEK_CUR: offset += in->getPosition(); break;
+            case AVSEEK_SIZE:
+                return total;
+            case SEEK_SET:
+                break;
+            case SEEK_CUR:
+                offset += in->getPosition();
+                break;
             case SEEK_END:
                 if (total < 0)
                     return -1;
                 offset += total;
                 break;
-            default: return -1;
+            default:
+                return -1;
         }
 
         if (offset < 0 || ! in->setPosition (offset))
@@ -297,7 +305,8 @@ private:
             }
 
             size_t sideSize = 0;
-            if (auto* side = av_packet_get_side_data (packet, AV_PKT_DATA_SKIP_SAMPLES, &sideSize); side != nullptr && sideSize >= 8)
+            if (auto* side = av_packet_get_side_data (packet, AV_PKT_DATA_SKIP_SAMPLES, &sideSize);
+                side != nullptr && sideSize >= 8)
                 skipped += (int64_t) AV_RL32 (side) + (int64_t) AV_RL32 (side + 4);
 
             packets.push_back (packet);
@@ -447,8 +456,8 @@ private:
             for (int ch = 0; ch < channels; ++ch)
                 outPlanes[(size_t) ch] = reinterpret_cast<uint8_t*> (pending.data() + (size_t) ch * (size_t) frames);
 
-            const int got = swr_convert (resampler, outPlanes.data(), frames,
-                                         const_cast<const uint8_t**> (frame->extended_data), frames);
+            const int got = swr_convert (resampler, outPlanes.data(), frames, const_cast<const uint8_t**> (frame->extended_data),
+                                         frames);
             if (got <= 0)
                 return false;
 
@@ -467,8 +476,7 @@ private:
     bool prepareResampler()
     {
         if (resampler != nullptr && resamplerFormat == frame->format
-            && av_channel_layout_compare (&resamplerLayout, &frame->ch_layout) == 0
-            && resamplerRate == frame->sample_rate)
+            && av_channel_layout_compare (&resamplerLayout, &frame->ch_layout) == 0 && resamplerRate == frame->sample_rate)
             return true;
 
         swr_free (&resampler);
@@ -491,10 +499,7 @@ private:
         return true;
     }
 
-    const float* pendingData (int channel) const noexcept
-    {
-        return pending.data() + (size_t) channel * (size_t) pendingStride;
-    }
+    const float* pendingData (int channel) const noexcept { return pending.data() + (size_t) channel * (size_t) pendingStride; }
 
     static void zeroFrom (int* const* destChannels, int numDestChannels, int offset, int count)
     {

@@ -87,8 +87,8 @@ bool LiveFx::isRunning() const noexcept
            || flangerLevel.value > kAudible || crushLevel.value > kAudible;
 }
 
-void LiveFx::process (float* left, float* right, int numSamples, bool on, int type, float param, float amount,
-                      double tempo, double beat) noexcept
+void LiveFx::process (float* left, float* right, int numSamples, bool on, int type, float param, float amount, double tempo,
+                      double beat) noexcept
 {
     if (numSamples <= 0 || ! (on || isRunning()))
         return;

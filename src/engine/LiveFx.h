@@ -28,8 +28,7 @@ enum class FxType : int
 };
 
 /** The entry of a beat table that a parameter value 0..1 picks. */
-template <size_t N>
-double beatsFor (const std::array<double, N>& table, float param) noexcept
+template <size_t N> double beatsFor (const std::array<double, N>& table, float param) noexcept
 {
     const int index = std::clamp ((int) ((float) N * param), 0, (int) N - 1);
     return table[(size_t) index];
@@ -51,8 +50,8 @@ public:
     /** Processes one block of the deck in place [audio thread]. tempo (bpm) and beat describe the
         deck at the start of the block. A block longer than the prepared size is worked through
         in pieces of that size, so nothing grows here. */
-    void process (float* left, float* right, int numSamples, bool on, int type, float param, float amount,
-                  double tempo, double beat) noexcept;
+    void process (float* left, float* right, int numSamples, bool on, int type, float param, float amount, double tempo,
+                  double beat) noexcept;
 
     /** True while any stage is selected, fading or ringing. */
     bool isRunning() const noexcept;
@@ -70,8 +69,8 @@ private:
         float step (float target) noexcept { return value = target + (value - target) * coefficient; }
     };
 
-    void processChunk (float* left, float* right, int numSamples, bool on, int type, float param, float amount,
-                       double tempo, double beat) noexcept;
+    void processChunk (float* left, float* right, int numSamples, bool on, int type, float param, float amount, double tempo,
+                       double beat) noexcept;
     void runRoll (float* l, float* r, int n, bool selected, double samplesPerBeat, float param) noexcept;
     void runGate (float* l, float* r, int n, bool selected, double beat, double beatsPerSample, float param,
                   float amount) noexcept;

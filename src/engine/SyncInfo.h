@@ -8,8 +8,8 @@ struct SyncInfo
 {
     bool valid = false;
     bool phaseValid = false;
-    double tempo = 0.0;      ///< bpm
-    double beatPhase = 0.0;  ///< 0..1
-    double barPhase = -1.0;  ///< 0..1, negative when the source has no bar phase
+    double tempo = 0.0;     ///< bpm
+    double beatPhase = 0.0; ///< 0..1
+    double barPhase = -1.0; ///< 0..1, negative when the source has no bar phase
 };
 } // namespace zuv

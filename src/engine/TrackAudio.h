@@ -12,11 +12,11 @@ namespace zuv
     for a peak of (b / 255)^2. */
 struct WaveSummary
 {
-    int hop = 1;                   ///< track frames per point, at least 1
-    std::vector<uint8_t> overall;  ///< peak of either channel, full band
-    std::vector<uint8_t> low;      ///< peak of the low band of the mono mix
-    std::vector<uint8_t> mid;      ///< peak of the middle band of the mono mix
-    std::vector<uint8_t> high;     ///< peak of the high band of the mono mix, weighted 1.6
+    int hop = 1;                  ///< track frames per point, at least 1
+    std::vector<uint8_t> overall; ///< peak of either channel, full band
+    std::vector<uint8_t> low;     ///< peak of the low band of the mono mix
+    std::vector<uint8_t> mid;     ///< peak of the middle band of the mono mix
+    std::vector<uint8_t> high;    ///< peak of the high band of the mono mix, weighted 1.6
 };
 
 /** A decoded track: created once by the decoder, never changed afterwards, always held through
@@ -24,7 +24,7 @@ struct WaveSummary
 struct TrackAudio
 {
     juce::String path;
-    juce::AudioBuffer<float> buffer;  ///< two channels, 0 left and 1 right
+    juce::AudioBuffer<float> buffer; ///< two channels, 0 left and 1 right
     double sampleRate = 44100.0;
     WaveSummary summary;
 

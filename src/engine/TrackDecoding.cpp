@@ -27,9 +27,10 @@ constexpr double kMaxSampleRate = 768000.0;
 
 bool isRegularFile (const juce::File& file)
 {
-    struct stat info {};
-    return file.getFullPathName().isNotEmpty()
-           && ::stat (file.getFullPathName().toRawUTF8(), &info) == 0
+    struct stat info
+    {
+    };
+    return file.getFullPathName().isNotEmpty() && ::stat (file.getFullPathName().toRawUTF8(), &info) == 0
            && S_ISREG (info.st_mode);
 }
 
@@ -201,7 +202,7 @@ juce::AudioFormatManager& audioFormats()
 const juce::StringArray& audioExtensions()
 {
     static const juce::StringArray extensions { ".wav", ".wave", ".aif", ".aiff", ".flac", ".ogg",
-                                                ".mp3", ".m4a", ".aac", ".mp4", ".caf" };
+                                                ".mp3", ".m4a",  ".aac", ".mp4",  ".caf" };
     return extensions;
 }
 
@@ -221,9 +222,9 @@ class WaveSummaryBuilder
 {
 public:
     WaveSummaryBuilder (double sampleRate, int numFrames)
-        : n (numFrames),
-          lowFilter ((float) sampleRate, 200.0f),
-          highFilter ((float) sampleRate, 2500.0f)
+        : n (numFrames)
+        , lowFilter ((float) sampleRate, 200.0f)
+        , highFilter ((float) sampleRate, 2500.0f)
     {
         summary.hop = std::max (1, (int) std::nearbyint (sampleRate / 150.0));
         const auto points = (size_t) ((n + (juce::int64) summary.hop - 1) / summary.hop);
@@ -287,7 +288,8 @@ class ConcurrentSummary
 {
 public:
     ConcurrentSummary (const juce::AudioBuffer<float>& source, double sampleRate)
-        : buffer (source), builder (sampleRate, source.getNumSamples())
+        : buffer (source)
+        , builder (sampleRate, source.getNumSamples())
     {
         try
         {
@@ -355,7 +357,7 @@ private:
     hundred megabytes, and faulting it in 4 KB at a time costs a noticeable part of a load. */
 void adviseLargePages (juce::AudioBuffer<float>& buffer) noexcept
 {
-   #if JUCE_LINUX
+#if JUCE_LINUX
     constexpr uintptr_t kHuge = 2u << 20;
     const auto begin = reinterpret_cast<uintptr_t> (buffer.getWritePointer (0));
     const auto end = reinterpret_cast<uintptr_t> (buffer.getWritePointer (1) + buffer.getNumSamples());
@@ -363,9 +365,9 @@ void adviseLargePages (juce::AudioBuffer<float>& buffer) noexcept
     const auto alignedEnd = end & ~(kHuge - 1);
     if (alignedEnd > alignedBegin)
         ::madvise (reinterpret_cast<void*> (alignedBegin), alignedEnd - alignedBegin, MADV_HUGEPAGE);
-   #else
+#else
     juce::ignoreUnused (buffer);
-   #endif
+#endif
 }
 } // namespace
 

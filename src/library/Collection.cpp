@@ -12,7 +12,10 @@ namespace zuv
 {
 namespace
 {
-juce::int64 nowMs() { return juce::Time::currentTimeMillis(); }
+juce::int64 nowMs()
+{
+    return juce::Time::currentTimeMillis();
+}
 } // namespace
 
 size_t PathHash::operator() (const juce::String& path) const
@@ -72,7 +75,7 @@ Collection::Collection (juce::File f, Jobs jobs)
 
     juce::StringArray needTags, needAnalysis;
     for (const auto& t : tracks)
-        if (!t.analyzed && library::isRegularFile (t.path))
+        if (! t.analyzed && library::isRegularFile (t.path))
             (t.duration > 0.0 ? needAnalysis : needTags).add (t.path);
 
     worker->addAll (Worker::Analyse, needAnalysis);
@@ -115,8 +118,7 @@ juce::String Collection::getStatusText() const
     if (state.waiting[Worker::Scan] > 0 || (state.busy && state.currentKind == Worker::Scan))
         return "Scanning folders...";
 
-    const auto analysing =
-        state.waiting[Worker::Analyse] + (state.busy && state.currentKind == Worker::Analyse ? 1 : 0);
+    const auto analysing = state.waiting[Worker::Analyse] + (state.busy && state.currentKind == Worker::Analyse ? 1 : 0);
     if (analysing > 0)
         return "Analyzing " + juce::String (analysing) + (analysing == 1 ? " track" : " tracks");
 
@@ -151,7 +153,7 @@ void Collection::bump()
 {
     ++changeCounter;
 
-    if (!dirty)
+    if (! dirty)
     {
         dirty = true;
         firstUnsavedMs = nowMs();
@@ -176,7 +178,7 @@ bool Collection::saveNow()
         return false;
 
     const auto text = collectionfile::toXml (musicFolders, tracks, playlists);
-    if (!collectionfile::writeAtomically (file, text))
+    if (! collectionfile::writeAtomically (file, text))
     {
         // Retry with the next change, still debounced.
         firstUnsavedMs = nowMs();
@@ -222,7 +224,7 @@ bool Collection::isUnderAnyMusicFolder (const juce::String& path) const
 void Collection::setAnalysis (const juce::String& path, const analysis::Result& result)
 {
     auto* t = findMutable (path);
-    if (t == nullptr || !result.finished)
+    if (t == nullptr || ! result.finished)
         return;
 
     t->takeAnalysis (result);
@@ -232,7 +234,7 @@ void Collection::setAnalysis (const juce::String& path, const analysis::Result& 
 void Collection::setGrid (const juce::String& path, double bpm, double firstBeat)
 {
     auto* t = findMutable (path);
-    if (t == nullptr || !std::isfinite (bpm) || !std::isfinite (firstBeat))
+    if (t == nullptr || ! std::isfinite (bpm) || ! std::isfinite (firstBeat))
         return;
 
     t->bpm = bpm;
@@ -253,7 +255,7 @@ void Collection::setHotcue (const juce::String& path, int n, double seconds)
 void Collection::setCuePoint (const juce::String& path, double seconds)
 {
     auto* t = findMutable (path);
-    if (t == nullptr || !std::isfinite (seconds) || std::abs (t->cue - seconds) < 1.0e-4)
+    if (t == nullptr || ! std::isfinite (seconds) || std::abs (t->cue - seconds) < 1.0e-4)
         return;
 
     t->cue = seconds;
@@ -275,7 +277,7 @@ void Collection::markPlayed (const juce::String& path)
 void Collection::addMusicFolder (const juce::File& folder)
 {
     const auto path = folder.getFullPathName();
-    if (path.isEmpty() || !folder.isDirectory() || musicFolders.contains (path))
+    if (path.isEmpty() || ! folder.isDirectory() || musicFolders.contains (path))
         return;
 
     musicFolders.add (path);
@@ -300,7 +302,7 @@ void Collection::addFiles (const juce::Array<juce::File>& files)
             continue;
         }
 
-        if (indexByPath.count (path) > 0 || !isAudioFile (f))
+        if (indexByPath.count (path) > 0 || ! isAudioFile (f))
             continue;
 
         TrackEntry t;
@@ -323,7 +325,7 @@ void Collection::addLoadedTrack (const TrackEntry& record)
 {
     if (const auto* held = find (record.path))
     {
-        if (!held->analyzed && record.analyzed)
+        if (! held->analyzed && record.analyzed)
             setAnalysis (record.path, record.analysisResult());
         return;
     }
@@ -381,9 +383,8 @@ void Collection::removeTracks (const juce::StringArray& paths)
     if (remove.empty())
         return;
 
-    tracks.erase (
-        std::remove_if (tracks.begin(), tracks.end(), [&] (const TrackEntry& t) { return remove.count (t.path) > 0; }),
-        tracks.end());
+    tracks.erase (std::remove_if (tracks.begin(), tracks.end(), [&] (const TrackEntry& t) { return remove.count (t.path) > 0; }),
+                  tracks.end());
     rebuildIndex();
     removePathsFromPlaylists (remove);
 
@@ -402,7 +403,7 @@ void Collection::removeMusicFolder (int n, bool alsoTracks)
 
     // A scan of the removed folder must not bring its files back, whether it waits or runs.
     const auto running = alsoTracks ? worker->removeUnder (folder, musicFolders)
-                                    : worker->removeUnder (folder, musicFolders, {Worker::Scan});
+                                    : worker->removeUnder (folder, musicFolders, { Worker::Scan });
     if (running.isNotEmpty())
         droppedScans.insert (running);
 
@@ -410,14 +411,14 @@ void Collection::removeMusicFolder (int n, bool alsoTracks)
     {
         PathSet removed;
         for (const auto& t : tracks)
-            if (isUnder (t.path, folder) && !isUnderAnyMusicFolder (t.path))
+            if (isUnder (t.path, folder) && ! isUnderAnyMusicFolder (t.path))
                 removed.insert (t.path);
 
-        if (!removed.empty())
+        if (! removed.empty())
         {
-            tracks.erase (std::remove_if (tracks.begin(), tracks.end(),
-                                          [&] (const TrackEntry& t) { return removed.count (t.path) > 0; }),
-                          tracks.end());
+            tracks.erase (
+                std::remove_if (tracks.begin(), tracks.end(), [&] (const TrackEntry& t) { return removed.count (t.path) > 0; }),
+                tracks.end());
             rebuildIndex();
             removePathsFromPlaylists (removed);
             bump();
@@ -433,7 +434,7 @@ void Collection::createPlaylist (const juce::String& name)
     if (trimmed.isEmpty())
         return;
 
-    playlists.push_back ({trimmed, {}});
+    playlists.push_back ({ trimmed, {} });
     bump();
 }
 
@@ -497,7 +498,7 @@ void Collection::tagsFinished (const juce::String& path, const TrackTags& tags)
     t->genre = tags.genre;
     t->duration = std::isfinite (tags.duration) && tags.duration > 0.0 ? tags.duration : 0.0;
 
-    if (!t->analyzed && t->duration > 0.0)
+    if (! t->analyzed && t->duration > 0.0)
         worker->add (Worker::Analyse, path);
 
     bump();

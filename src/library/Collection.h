@@ -128,18 +128,17 @@ public:
         void add (Kind kind, const juce::String& path);
         /** add() for many paths under one lock; with accept, only the paths it accepts.
             [message thread] */
-        void addAll (Kind kind, const juce::StringArray& paths,
-                     const std::function<bool (const juce::String&)>& accept = {});
+        void addAll (Kind kind, const juce::StringArray& paths, const std::function<bool (const juce::String&)>& accept = {});
 
         /** Drops the waiting paths of the given kinds that lie under folder and under none of
             keepFolders. Returns the path of a running scan of such a folder, or empty.
             [message thread] */
         juce::String removeUnder (const juce::String& folder, const juce::StringArray& keepFolders = {},
-                                  std::initializer_list<Kind> kinds = {Scan, ReadTags, Analyse});
+                                  std::initializer_list<Kind> kinds = { Scan, ReadTags, Analyse });
 
         struct State
         {
-            std::array<int, 3> waiting{};
+            std::array<int, 3> waiting {};
             bool busy = false;
             int currentKind = -1;
         };
@@ -162,7 +161,7 @@ public:
         int currentKind = -1;
         juce::String currentPath;
 
-        std::atomic<bool> cancel{false};
+        std::atomic<bool> cancel { false };
     };
 
     std::unique_ptr<Worker> worker;

@@ -28,8 +28,8 @@ constexpr const char* kSectionLetters = "IMBUDO";
     value becomes an entity or a numeric character reference. */
 constexpr bool isPlainXmlChar (uint32_t c) noexcept
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           (c < 0x80 && std::string_view (" .,;:-()_+=?!$#@[]/|*%~{}'\\").find ((char) c) != std::string_view::npos);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+           || (c < 0x80 && std::string_view (" .,;:-()_+=?!$#@[]/|*%~{}'\\").find ((char) c) != std::string_view::npos);
 }
 
 /** Writes the document in the framework's default text form (two-space indentation, CR LF line
@@ -98,7 +98,7 @@ public:
 
     void appendDouble (double value)
     {
-        if (!std::isfinite (value))
+        if (! std::isfinite (value))
             value = 0.0;
 
         char buffer[64];
@@ -112,7 +112,7 @@ public:
 
     void appendFixed (double value, int decimals)
     {
-        if (!std::isfinite (value))
+        if (! std::isfinite (value))
             value = 0.0;
 
         char buffer[400];
@@ -158,7 +158,7 @@ private:
 
     void escape (const juce::String& value)
     {
-        for (auto p = value.getCharPointer(); !p.isEmpty();)
+        for (auto p = value.getCharPointer(); ! p.isEmpty();)
         {
             const auto c = (uint32_t) p.getAndAdvance();
             if (isPlainXmlChar (c))
@@ -213,13 +213,13 @@ void writeTrack (DocumentWriter& w, const TrackEntry& t)
     w.attributeDouble ("kickStart", t.kickStart);
     w.attributeDouble ("kickEnd", t.kickEnd);
 
-    if (!t.sections.empty())
+    if (! t.sections.empty())
     {
         w.begin ("sections");
         bool first = true;
         for (const auto& s : t.sections)
         {
-            if (!first)
+            if (! first)
                 w.text (',');
             first = false;
             w.text (kSectionLetters[juce::jlimit (0, 5, (int) s.label)]);
@@ -240,7 +240,7 @@ void writeTrack (DocumentWriter& w, const TrackEntry& t)
     {
         if (i > 0)
             w.text (',');
-        if (t.hotcues[i] < 0.0 || !std::isfinite (t.hotcues[i]))
+        if (t.hotcues[i] < 0.0 || ! std::isfinite (t.hotcues[i]))
             w.text ("-1");
         else
             w.appendFixed (t.hotcues[i], 4);
@@ -261,8 +261,8 @@ int64_t readInteger (std::string_view text, bool& ok)
 {
     ok = true;
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
-                               text[i] == '\f' || text[i] == '\v'))
+    while (i < text.size()
+           && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' || text[i] == '\f' || text[i] == '\v'))
         ++i;
 
     bool negative = false;
@@ -270,8 +270,8 @@ int64_t readInteger (std::string_view text, bool& ok)
         negative = text[i++] == '-';
 
     uint64_t value = 0;
-    const uint64_t limit =
-        negative ? (uint64_t) std::numeric_limits<int64_t>::max() + 1 : (uint64_t) std::numeric_limits<int64_t>::max();
+    const uint64_t limit = negative ? (uint64_t) std::numeric_limits<int64_t>::max() + 1
+                                    : (uint64_t) std::numeric_limits<int64_t>::max();
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
     {
         const auto digit = (uint64_t) (text[i] - '0');
@@ -335,9 +335,8 @@ template <typename Fn> void forEachToken (std::string_view text, Fn&& fn)
     for (;;)
     {
         const auto comma = text.find (',', start);
-        const auto token =
-            text.substr (start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        if (!fn (token) || comma == std::string_view::npos)
+        const auto token = text.substr (start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        if (! fn (token) || comma == std::string_view::npos)
             return;
         start = comma + 1;
     }
@@ -356,7 +355,7 @@ std::vector<analysis::Section> readSections (std::string_view text)
                           {
                               const auto seconds = readNumber (token.substr (2));
                               if (std::isfinite (seconds) && seconds >= 0.0)
-                                  sections.push_back ({seconds, (int32_t) (letter - kSectionLetters)});
+                                  sections.push_back ({ seconds, (int32_t) (letter - kSectionLetters) });
                           }
                       }
                       return true;
@@ -514,11 +513,11 @@ public:
     bool read()
     {
         skipMisc();
-        if (!consume ('<'))
+        if (! consume ('<'))
             return false;
 
         std::string_view rootName;
-        if (!element (0, rootName))
+        if (! element (0, rootName))
             return false;
 
         return true;
@@ -537,8 +536,8 @@ private:
 
     static bool isNameChar (char c)
     {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-               c == '.' || c == ':' || (unsigned char) c >= 0x80;
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.'
+               || c == ':' || (unsigned char) c >= 0x80;
     }
 
     static bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -599,17 +598,17 @@ private:
             skipSpace();
             if (startsWith ("<?"))
             {
-                if (!skipPast ("?>"))
+                if (! skipPast ("?>"))
                     return;
             }
             else if (startsWith ("<!--"))
             {
-                if (!skipPast ("-->"))
+                if (! skipPast ("-->"))
                     return;
             }
             else if (startsWith ("<!DOCTYPE"))
             {
-                if (!skipDoctype())
+                if (! skipDoctype())
                     return;
             }
             else
@@ -622,7 +621,7 @@ private:
         const auto* start = p;
         while (p < end && isNameChar (*p))
             ++p;
-        return {start, (size_t) (p - start)};
+        return { start, (size_t) (p - start) };
     }
 
     bool attributeText (char quote, Attribute& a)
@@ -644,7 +643,7 @@ private:
         ++p;
 
         a.raw = raw;
-        a.usesDecoded = !plain;
+        a.usesDecoded = ! plain;
         if (plain)
             return true;
 
@@ -721,7 +720,7 @@ private:
             }
             if (consume ('>'))
                 break;
-            if (!hadSpace)
+            if (! hadSpace)
                 return false;
 
             if (count == attributes.size())
@@ -729,26 +728,26 @@ private:
             auto& a = attributes[count];
             a.name = name();
             skipSpace();
-            if (a.name.empty() || !consume ('='))
+            if (a.name.empty() || ! consume ('='))
                 return false;
             skipSpace();
             if (atEnd() || (*p != '"' && *p != '\''))
                 return false;
             const char quote = *p++;
-            if (!attributeText (quote, a))
+            if (! attributeText (quote, a))
                 return false;
 
             bool duplicate = false;
-            for (size_t i = 0; i < count && !duplicate; ++i)
+            for (size_t i = 0; i < count && ! duplicate; ++i)
                 duplicate = attributes[i].name == a.name;
-            if (!duplicate)
+            if (! duplicate)
                 ++count;
         }
 
-        if (!opened (depth, elementName, attributes, count))
+        if (! opened (depth, elementName, attributes, count))
             return false;
 
-        if (!selfClosing)
+        if (! selfClosing)
         {
             for (;;)
             {
@@ -762,32 +761,32 @@ private:
                     p += 2;
                     const auto closing = name();
                     skipSpace();
-                    if (closing != elementName || !consume ('>'))
+                    if (closing != elementName || ! consume ('>'))
                         return false;
                     break;
                 }
                 if (startsWith ("<!--"))
                 {
-                    if (!skipPast ("-->"))
+                    if (! skipPast ("-->"))
                         return false;
                     continue;
                 }
                 if (startsWith ("<![CDATA["))
                 {
-                    if (!skipPast ("]]>"))
+                    if (! skipPast ("]]>"))
                         return false;
                     continue;
                 }
                 if (startsWith ("<?"))
                 {
-                    if (!skipPast ("?>"))
+                    if (! skipPast ("?>"))
                         return false;
                     continue;
                 }
 
                 ++p;
                 std::string_view childName;
-                if (!element (depth + 1, childName))
+                if (! element (depth + 1, childName))
                     return false;
             }
         }
@@ -807,19 +806,18 @@ private:
     {
         if (depth == 0)
         {
-            return equalsIgnoreCase (elementName, "QuibeCollection") ||
-                   equalsIgnoreCase (elementName, "GlimmoraCollection");
+            return equalsIgnoreCase (elementName, "QuibeCollection") || equalsIgnoreCase (elementName, "GlimmoraCollection");
         }
 
         if (depth == 1)
         {
             // The first element of each name counts; later ones are ignored.
             section = Section::none;
-            if (!seenFolders && equalsIgnoreCase (elementName, "Folders"))
+            if (! seenFolders && equalsIgnoreCase (elementName, "Folders"))
                 seenFolders = true, section = Section::folders;
-            else if (!seenTracks && equalsIgnoreCase (elementName, "Tracks"))
+            else if (! seenTracks && equalsIgnoreCase (elementName, "Tracks"))
                 seenTracks = true, section = Section::tracks;
-            else if (!seenPlaylists && equalsIgnoreCase (elementName, "Playlists"))
+            else if (! seenPlaylists && equalsIgnoreCase (elementName, "Playlists"))
                 seenPlaylists = true, section = Section::playlists;
             return true;
         }
@@ -829,11 +827,11 @@ private:
             if (section == Section::folders)
                 out.folders.add (toString (attributeValue (attributes, count, "path")));
             else if (section == Section::playlists)
-                out.playlists.push_back ({toString (attributeValue (attributes, count, "name")), {}});
+                out.playlists.push_back ({ toString (attributeValue (attributes, count, "name")), {} });
             else if (section == Section::tracks)
             {
                 const auto path = attributeValue (attributes, count, "path");
-                if (!path.empty())
+                if (! path.empty())
                 {
                     TrackEntry t;
                     readTrack (attributes, count, t);
@@ -844,7 +842,7 @@ private:
             return true;
         }
 
-        if (depth == 3 && section == Section::playlists && !out.playlists.empty())
+        if (depth == 3 && section == Section::playlists && ! out.playlists.empty())
             out.playlists.back().paths.add (toString (attributeValue (attributes, count, "path")));
 
         return true;
@@ -878,7 +876,7 @@ bool fsyncFolder (const juce::File& folder)
 bool parseFile (const juce::File& f, Contents& out)
 {
     juce::MemoryBlock bytes;
-    if (!f.loadFileAsData (bytes))
+    if (! f.loadFileAsData (bytes))
         return false;
 
     return fromXmlBytes (bytes.getData(), bytes.getSize(), out);
@@ -975,11 +973,11 @@ bool fromXmlBytes (const void* data, size_t size, Contents& out)
         size -= 3;
     }
 
-    if (!utf8::isValid (bytes, size))
+    if (! utf8::isValid (bytes, size))
         return false;
 
     DocumentReader reader (reinterpret_cast<const char*> (bytes), size, out);
-    if (!reader.read())
+    if (! reader.read())
     {
         out = {};
         return false;
@@ -987,12 +985,15 @@ bool fromXmlBytes (const void* data, size_t size, Contents& out)
     return true;
 }
 
-juce::File tempFileFor (const juce::File& file) { return file.getSiblingFile (file.getFileName() + ".tmp"); }
+juce::File tempFileFor (const juce::File& file)
+{
+    return file.getSiblingFile (file.getFileName() + ".tmp");
+}
 
 bool writeAtomically (const juce::File& target, const std::string& bytes)
 {
     const auto folder = target.getParentDirectory();
-    if (!folder.isDirectory() && !folder.createDirectory().wasOk())
+    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
         return false;
 
     const auto temp = tempFileFor (target);
@@ -1020,7 +1021,7 @@ bool writeAtomically (const juce::File& target, const std::string& bytes)
     ok = ok && ::fsync (fd) == 0;
     ok = ::close (fd) == 0 && ok;
 
-    if (!ok || std::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    if (! ok || std::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
         return false;
 
     fsyncFolder (folder);
@@ -1058,7 +1059,7 @@ LoadResult load (const juce::File& file, Contents& out)
         }
     }
 
-    if (!file.existsAsFile() && temp.existsAsFile())
+    if (! file.existsAsFile() && temp.existsAsFile())
     {
         // A save was interrupted after its temporary file was complete but before the rename.
         // A partial temporary file does not parse and is simply overwritten by the next save.

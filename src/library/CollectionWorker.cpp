@@ -13,18 +13,18 @@ namespace
 {
 Collection::Jobs withBuiltInJobs (Collection::Jobs jobs)
 {
-    if (!jobs.scan)
+    if (! jobs.scan)
         jobs.scan = [] (const juce::File& folder) { return library::findAudioFiles (folder); };
 
-    if (!jobs.readTags)
+    if (! jobs.readTags)
         jobs.readTags = [] (const juce::File& f) { return readTags (f); };
 
-    if (!jobs.analyse)
+    if (! jobs.analyse)
         jobs.analyse = [] (const juce::File& f, const std::atomic<bool>& cancel)
         {
             auto track = loadTrack (f, &cancel);
             if (track == nullptr)
-                return analysis::Result{};
+                return analysis::Result {};
             return analysis::analyse (track->buffer, track->sampleRate, &cancel);
         };
 
@@ -52,7 +52,7 @@ void Collection::Worker::add (Kind kind, const juce::String& path)
 {
     {
         const juce::ScopedLock lock (mutex);
-        if (!queued[(size_t) kind].insert (path).second)
+        if (! queued[(size_t) kind].insert (path).second)
             return;
         queues[(size_t) kind].push_back (path);
     }
@@ -74,7 +74,7 @@ void Collection::Worker::addAll (Kind kind, const juce::StringArray& paths,
             set.reserve (std::max (needed, 2 * set.size()));
         for (const auto& path : paths)
         {
-            if ((!accept || accept (path)) && set.insert (path).second)
+            if ((! accept || accept (path)) && set.insert (path).second)
             {
                 queue.push_back (path);
                 any = true;
@@ -90,7 +90,7 @@ juce::String Collection::Worker::removeUnder (const juce::String& folder, const 
 {
     const auto dropped = [&] (const juce::String& path)
     {
-        if (!isUnder (path, folder))
+        if (! isUnder (path, folder))
             return false;
         for (const auto& keep : keepFolders)
             if (isUnder (path, keep))
@@ -132,7 +132,7 @@ Collection::Worker::State Collection::Worker::getState() const
 
 void Collection::Worker::run()
 {
-    while (!threadShouldExit())
+    while (! threadShouldExit())
     {
         juce::String path;
         int kind = -1;
@@ -140,7 +140,7 @@ void Collection::Worker::run()
             const juce::ScopedLock lock (mutex);
             for (size_t k = 0; k < queues.size(); ++k)
             {
-                if (!queues[k].empty())
+                if (! queues[k].empty())
                 {
                     path = std::move (queues[k].front());
                     queues[k].pop_front();
@@ -186,7 +186,7 @@ void Collection::Worker::run()
         else
         {
             auto result = jobs.analyse (target, cancel);
-            if (result.finished && !cancel)
+            if (result.finished && ! cancel)
             {
                 juce::MessageManager::callAsync (
                     [weak, path, result = std::move (result)]

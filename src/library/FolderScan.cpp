@@ -16,9 +16,9 @@ juce::Array<juce::File> findAudioFiles (const juce::File& folder)
 {
     std::vector<std::string> found;
     std::set<std::pair<dev_t, ino_t>> visited;
-    std::vector<std::string> pending{folder.getFullPathName().toStdString()};
+    std::vector<std::string> pending { folder.getFullPathName().toStdString() };
 
-    while (!pending.empty())
+    while (! pending.empty())
     {
         auto dirPath = std::move (pending.back());
         pending.pop_back();
@@ -26,9 +26,9 @@ juce::Array<juce::File> findAudioFiles (const juce::File& folder)
         struct stat dirInfo
         {
         };
-        if (::stat (dirPath.c_str(), &dirInfo) != 0 || !S_ISDIR (dirInfo.st_mode))
+        if (::stat (dirPath.c_str(), &dirInfo) != 0 || ! S_ISDIR (dirInfo.st_mode))
             continue;
-        if (!visited.insert ({dirInfo.st_dev, dirInfo.st_ino}).second)
+        if (! visited.insert ({ dirInfo.st_dev, dirInfo.st_ino }).second)
             continue;
 
         DIR* dir = ::opendir (dirPath.c_str());
@@ -41,7 +41,7 @@ juce::Array<juce::File> findAudioFiles (const juce::File& folder)
         while (auto* entry = ::readdir (dir))
         {
             const std::string name (entry->d_name);
-            if (name == "." || name == ".." || !juce::CharPointer_UTF8::isValidString (name.c_str(), (int) name.size()))
+            if (name == "." || name == ".." || ! juce::CharPointer_UTF8::isValidString (name.c_str(), (int) name.size()))
                 continue;
 
             const auto childPath = dirPath + name;

@@ -30,8 +30,8 @@ juce::String fromCodePoints (const std::vector<juce::juce_wchar>& chars)
 
 uint64_t synchsafe (const uint8_t* p) noexcept
 {
-    return ((uint64_t) (p[0] & 0x7f) << 21) | ((uint64_t) (p[1] & 0x7f) << 14) | ((uint64_t) (p[2] & 0x7f) << 7) |
-           (uint64_t) (p[3] & 0x7f);
+    return ((uint64_t) (p[0] & 0x7f) << 21) | ((uint64_t) (p[1] & 0x7f) << 14) | ((uint64_t) (p[2] & 0x7f) << 7)
+           | (uint64_t) (p[3] & 0x7f);
 }
 
 uint64_t bigEndian32 (const uint8_t* p) noexcept
@@ -76,10 +76,8 @@ juce::String utf16 (const uint8_t* data, size_t size, bool bigEndianUnits)
     std::vector<juce::juce_wchar> chars;
     size_t i = 0;
 
-    const auto unitAt = [&] (size_t at) -> uint32_t {
-        return bigEndianUnits ? (((uint32_t) data[at] << 8) | data[at + 1])
-                              : (((uint32_t) data[at + 1] << 8) | data[at]);
-    };
+    const auto unitAt = [&] (size_t at) -> uint32_t
+    { return bigEndianUnits ? (((uint32_t) data[at] << 8) | data[at + 1]) : (((uint32_t) data[at + 1] << 8) | data[at]); };
 
     while (i + 2 <= size)
     {
@@ -158,7 +156,7 @@ void setTagFromName (TrackTags& tags, const juce::File& file)
         return;
 
     const auto name = file.getFileNameWithoutExtension();
-    if (tags.artist.isNotEmpty() || !name.contains (" - "))
+    if (tags.artist.isNotEmpty() || ! name.contains (" - "))
     {
         tags.title = name;
         return;
@@ -256,7 +254,7 @@ void parseId3v1 (const uint8_t* data, size_t size, TrackTags& tags)
 
 void readMp3Tags (juce::InputStream& stream, TrackTags& tags)
 {
-    uint8_t header[10]{};
+    uint8_t header[10] {};
     if (stream.read (header, 10) == 10 && std::memcmp (header, "ID3", 3) == 0)
     {
         // Never more than the stream still holds, so a damaged size allocates nothing large.
@@ -273,7 +271,7 @@ void readMp3Tags (juce::InputStream& stream, TrackTags& tags)
     const auto total = stream.getTotalLength();
     if (tags.title.isEmpty() && total > 128 && stream.setPosition (total - 128))
     {
-        uint8_t tail[128]{};
+        uint8_t tail[128] {};
         if (stream.read (tail, 128) == 128)
             parseId3v1 (tail, sizeof (tail), tags);
     }
@@ -281,7 +279,7 @@ void readMp3Tags (juce::InputStream& stream, TrackTags& tags)
 
 void readFlacTags (juce::InputStream& stream, TrackTags& tags)
 {
-    char magic[4]{};
+    char magic[4] {};
     if (stream.read (magic, 4) != 4 || std::memcmp (magic, "fLaC", 4) != 0)
         return;
 
@@ -289,7 +287,7 @@ void readFlacTags (juce::InputStream& stream, TrackTags& tags)
 
     for (int blockIndex = 0; blockIndex < kMaxFlacBlocks; ++blockIndex)
     {
-        uint8_t header[4]{};
+        uint8_t header[4] {};
         if (stream.read (header, 4) != 4)
             return;
 
@@ -314,7 +312,7 @@ void readFlacTags (juce::InputStream& stream, TrackTags& tags)
             return;
 
         const auto next = stream.getPosition() + (juce::int64) length;
-        if ((total >= 0 && next > total) || !stream.setPosition (next))
+        if ((total >= 0 && next > total) || ! stream.setPosition (next))
             return;
     }
 }

@@ -32,7 +32,7 @@ struct TrackEntry
     int energy = 0;    ///< 1..10, 0 while not rated
     float gain = 0.0f; ///< dB
     double cue = 0.0;
-    std::array<double, 8> hotcues{-1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0};
+    std::array<double, 8> hotcues { -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0 };
     int playCount = 0;
     int64_t added = 0; ///< milliseconds since 1970, 0 none
 

@@ -48,7 +48,7 @@ inline int decode (const uint8_t* p, size_t n, uint32_t& codePoint) noexcept
         c = (c << 6) | (p[k] & 0x3f);
     }
 
-    static constexpr uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+    static constexpr uint32_t smallest[] = { 0, 0x80, 0x800, 0x10000 };
     if (c < smallest[extra] || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff))
         return 0;
 

@@ -13,7 +13,10 @@ namespace
 constexpr double kMaxProjectionSec = 10.0;
 } // namespace
 
-LinkSync::LinkSync() : LinkSync (juce::SystemStats::getComputerName().toStdString()) {}
+LinkSync::LinkSync()
+    : LinkSync (juce::SystemStats::getComputerName().toStdString())
+{
+}
 
 LinkSync::LinkSync (const std::string& computerName)
 {

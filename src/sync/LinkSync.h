@@ -55,12 +55,11 @@ public:
     SyncInfo project (double outputLatencySec, int latencySamples, double deviceRate) const noexcept;
 
     /** The projection itself, for a given timeline and clock reading. [audio thread] */
-    static SyncInfo projectTimeline (const brq::Timeline& timeline, int64_t nowUs, double outputLatencySec,
-                                     int latencySamples, double deviceRate, double offsetMs) noexcept;
+    static SyncInfo projectTimeline (const brq::Timeline& timeline, int64_t nowUs, double outputLatencySec, int latencySamples,
+                                     double deviceRate, double offsetMs) noexcept;
 
     /** How far ahead of the session clock the block is heard, in microseconds. [audio thread] */
-    static int64_t projectionUs (double outputLatencySec, int latencySamples, double deviceRate,
-                                 double offsetMs) noexcept;
+    static int64_t projectionUs (double outputLatencySec, int latencySamples, double deviceRate, double offsetMs) noexcept;
 
     //==============================================================================
     /** The timer's tempo exchange between the leading deck and the session. */
@@ -76,9 +75,9 @@ public:
     {
         int deck = -1;
         uint64_t track = 0;
-        double gridTempo = 0.0;  ///< the deck record's tempo, above 0
-        double ratio = 1.0;      ///< the deck's tempo fader ratio
-        int rangeIndex = 1;      ///< the deck's current tempo range index
+        double gridTempo = 0.0; ///< the deck record's tempo, above 0
+        double ratio = 1.0;     ///< the deck's tempo fader ratio
+        int rangeIndex = 1;     ///< the deck's current tempo range index
     };
 
     struct FaderSetting
@@ -90,8 +89,8 @@ public:
     enum class Exchange
     {
         none,
-        pushed,  ///< the leader's tempo went to the session
-        follow   ///< the leader's fader must move to the session tempo
+        pushed, ///< the leader's tempo went to the session
+        follow  ///< the leader's fader must move to the session tempo
     };
 
     /** One tick of the exchange (call only while enabled). leader is null when no deck leads.
@@ -109,7 +108,7 @@ public:
                                        std::span<const float> rangesPercent) noexcept;
 
     std::unique_ptr<brq::Session> session;
-    std::atomic<bool> enabled { false };   ///< Link is on: the session runs and decks may follow it
-    std::atomic<double> offsetMs { 0.0 };  ///< the Link timing offset, -100..+100 ms
+    std::atomic<bool> enabled { false };  ///< Link is on: the session runs and decks may follow it
+    std::atomic<double> offsetMs { 0.0 }; ///< the Link timing offset, -100..+100 ms
 };
 } // namespace zuv

@@ -3,7 +3,9 @@
 #include "app/QuibeProcessor.h"
 #include "ui/Colours.h"
 
-QuibeEditor::QuibeEditor (QuibeProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
+QuibeEditor::QuibeEditor (QuibeProcessor& p)
+    : juce::AudioProcessorEditor (p)
+    , processor (p)
 {
     setResizable (true, true);
     setResizeLimits (1280, 800, 2560, 1600);

@@ -57,8 +57,8 @@ TEST (AnalysisEntry, ShortInputFinishesAtOnce)
 {
     const auto buffer = beatTrack (44100.0, 44099 / 44100.0, 120.0, 0.0, Hit::kick);
     ASSERT_EQ (buffer.getNumSamples(), 44099);
-    std::atomic<bool> cancel{true};
-    for (const std::atomic<bool>* flag : {(const std::atomic<bool>*) nullptr, (const std::atomic<bool>*) &cancel})
+    std::atomic<bool> cancel { true };
+    for (const std::atomic<bool>* flag : { (const std::atomic<bool>*) nullptr, (const std::atomic<bool>*) &cancel })
     {
         const auto r = analyse (buffer, 44100.0, flag);
         EXPECT_TRUE (r.finished);
@@ -73,7 +73,7 @@ TEST (AnalysisEntry, ShortInputFinishesAtOnce)
 
 TEST (AnalysisEntry, DigitalSilenceHasNoTempo)
 {
-    for (const double seconds : {1.0, 30.0})
+    for (const double seconds : { 1.0, 30.0 })
     {
         const auto r = analyse (silence (44100.0, seconds), 44100.0, nullptr);
         EXPECT_TRUE (r.finished);
@@ -83,7 +83,7 @@ TEST (AnalysisEntry, DigitalSilenceHasNoTempo)
 
 TEST (AnalysisEntry, CancelSetBeforeTheCall)
 {
-    std::atomic<bool> cancel{true};
+    std::atomic<bool> cancel { true };
     EXPECT_FALSE (analyse (beatTrack (44100.0, 60.0, 120.0, 0.1, Hit::kick), 44100.0, &cancel).finished);
     EXPECT_TRUE (analyse (beatTrack (44100.0, 0.5, 120.0, 0.1, Hit::kick), 44100.0, &cancel).finished);
 }
@@ -92,10 +92,10 @@ TEST (AnalysisEntry, CancelMidRunReturnsUnfinished)
 {
     // Four minutes take far longer than the longest delay, so every cancel lands mid-run.
     const auto buffer = beatTrack (44100.0, 240.0, 125.0, 0.1, Hit::kick);
-    for (const int delayMs : {0, 30, 150})
+    for (const int delayMs : { 0, 30, 150 })
     {
-        std::atomic<bool> cancel{false};
-        std::atomic<bool> started{false};
+        std::atomic<bool> cancel { false };
+        std::atomic<bool> started { false };
         Result r;
         std::thread worker (
             [&]
@@ -103,7 +103,7 @@ TEST (AnalysisEntry, CancelMidRunReturnsUnfinished)
                 started = true;
                 r = analyse (buffer, 44100.0, &cancel);
             });
-        while (!started)
+        while (! started)
             std::this_thread::yield();
         std::this_thread::sleep_for (std::chrono::milliseconds (delayMs));
         cancel = true;
@@ -120,15 +120,14 @@ TEST (AnalysisEntry, AnySampleRateIsSafe)
         double sampleRate;
         bool findsTempo;
     };
-    const Case cases[] = {{8000, true},   {11025, true}, {16000, true}, {22050, true}, {32000, true},
-                          {44100, true},  {48000, true}, {88200, true}, {96000, true}, {176400, true},
-                          {192000, true}, {400, false},  {100, false},  {1, false}};
+    const Case cases[] = { { 8000, true },   { 11025, true }, { 16000, true }, { 22050, true }, { 32000, true },
+                           { 44100, true },  { 48000, true }, { 88200, true }, { 96000, true }, { 176400, true },
+                           { 192000, true }, { 400, false },  { 100, false },  { 1, false } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.sampleRate);
         const double seconds = c.sampleRate < 1000.0 ? 600.0 : 20.0;
-        const auto buffer =
-            beatTrack (c.sampleRate, seconds, 128.0, 0.2, c.sampleRate < 1000.0 ? Hit::click : Hit::kick);
+        const auto buffer = beatTrack (c.sampleRate, seconds, 128.0, 0.2, c.sampleRate < 1000.0 ? Hit::click : Hit::kick);
         const auto r = analyse (buffer, c.sampleRate, nullptr);
         EXPECT_TRUE (r.finished);
         expectSane (r);
@@ -143,7 +142,7 @@ TEST (AnalysisEntry, RatesThatAreNotNumbersAnalyseNothing)
 {
     const auto buffer = beatTrack (44100.0, 5.0, 128.0, 0.2, Hit::kick);
     for (const double rate :
-         {0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1.0e30})
+         { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1.0e30 })
     {
         const auto r = analyse (buffer, rate, nullptr);
         EXPECT_TRUE (r.finished) << rate;

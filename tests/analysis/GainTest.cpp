@@ -35,7 +35,7 @@ TEST (AutomaticGain, LevelsClampingAndSilence)
 
     // Two renderings 6 dB apart get gains 6 dB apart.
     auto rendering = beatTrack (44100.0, 10.0, 128.0, 0.1, Hit::hat, 1);
-    addTones (rendering, 44100.0, {noteHz (57), noteHz (60), noteHz (64)}, 0.0, 10.0, 0.2f);
+    addTones (rendering, 44100.0, { noteHz (57), noteHz (60), noteHz (64) }, 0.0, 10.0, 0.2f);
     const auto music = channel0 (rendering);
     const float loud = autoGain (stereoOf (music, 2.0f), 44100.0);
     const float quiet = autoGain (stereoOf (music, 1.0f), 44100.0);

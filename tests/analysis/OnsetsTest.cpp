@@ -12,9 +12,9 @@ TEST (Decimation, FactorAndRateFollowTheSampleRate)
         int factor;
         double monoRate;
     };
-    const Case cases[] = {{22050, 2, 11025},        {32000, 3, 10666.6667}, {44100, 4, 11025},
-                          {48000, 4, 12000},        {88200, 8, 11025},      {96000, 9, 10666.6667},
-                          {192000, 17, 11294.1176}, {8000, 1, 8000},        {100, 1, 100}};
+    const Case cases[] = { { 22050, 2, 11025 },        { 32000, 3, 10666.6667 }, { 44100, 4, 11025 },
+                           { 48000, 4, 12000 },        { 88200, 8, 11025 },      { 96000, 9, 10666.6667 },
+                           { 192000, 17, 11294.1176 }, { 8000, 1, 8000 },        { 100, 1, 100 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.sampleRate);
@@ -86,7 +86,7 @@ TEST (OnsetEnvelopes, FrameCountsAndShortSignals)
         size_t monoSamples;
         size_t frames;
     };
-    const Case cases[] = {{0, 0}, {1, 0}, {1535, 0}, {1536, 16}, {330750, 5159}};
+    const Case cases[] = { { 0, 0 }, { 1, 0 }, { 1535, 0 }, { 1536, 16 }, { 330750, 5159 } };
     for (const auto& c : cases)
     {
         std::vector<float> mono (c.monoSamples, 0.0f);
@@ -109,7 +109,7 @@ TEST (OnsetEnvelopes, SilenceGivesZerosAndCancelGivesNothing)
         EXPECT_EQ (onsets.low[i], 0.0f);
     }
 
-    std::atomic<bool> cancel{true};
+    std::atomic<bool> cancel { true };
     const auto cancelled = onsetEnvelopes (std::vector<float> (20000, 0.1f), &cancel);
     EXPECT_TRUE (cancelled.full.empty());
     EXPECT_TRUE (cancelled.low.empty());

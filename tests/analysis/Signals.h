@@ -100,9 +100,9 @@ inline void addTones (juce::AudioBuffer<float>& buffer, double sampleRate, const
         const double t = i / sampleRate;
         double v = 0.0;
         for (auto f : frequenciesHz)
-            v += std::sin (2.0 * juce::MathConstants<double>::pi * f * t) +
-                 0.3 * std::sin (4.0 * juce::MathConstants<double>::pi * f * t);
-        const double edge = std::min ({1.0, (i - from) / (double) fade, (to - 1 - i) / (double) fade});
+            v += std::sin (2.0 * juce::MathConstants<double>::pi * f * t)
+                 + 0.3 * std::sin (4.0 * juce::MathConstants<double>::pi * f * t);
+        const double edge = std::min ({ 1.0, (i - from) / (double) fade, (to - 1 - i) / (double) fade });
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             buffer.addSample (c, i, (float) (gain * edge * v / (double) frequenciesHz.size()));
     }
@@ -114,11 +114,14 @@ constexpr double kMonoRate = 11025.0;
 /** The first channel of a buffer as the mono signal the stages take. */
 inline std::vector<float> channel0 (const juce::AudioBuffer<float>& b)
 {
-    return {b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples()};
+    return { b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples() };
 }
 
 /** Frequency of a MIDI note. */
-inline double noteHz (int midiNote) { return 440.0 * std::pow (2.0, (midiNote - 69) / 12.0); }
+inline double noteHz (int midiNote)
+{
+    return 440.0 * std::pow (2.0, (midiNote - 69) / 12.0);
+}
 
 /** Beat error folded into [-period / 2, period / 2). */
 inline double phaseError (double detectedSec, double truthSec, double bpm)
@@ -180,7 +183,7 @@ inline ArrangedTrack arrangedTrack (double sampleRate, double bpm, double firstB
     for (int b = 0; b < pickupBeats; ++b)
         addHit (buffer, sampleRate, firstBeatSec + b * beat, Hit::hat, level);
 
-    const std::vector<double> chord{noteHz (57), noteHz (60), noteHz (64)};
+    const std::vector<double> chord { noteHz (57), noteHz (60), noteHz (64) };
     std::minstd_rand noise (99u);
     std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
 
@@ -190,7 +193,7 @@ inline ArrangedTrack arrangedTrack (double sampleRate, double bpm, double firstB
     for (const auto& [part, bars] : plan)
     {
         const double partStart = track.downbeatSec + barIndex * bar;
-        if (part != Segment::pre && !phraseFound)
+        if (part != Segment::pre && ! phraseFound)
         {
             track.phraseStartSec = partStart;
             phraseFound = true;
@@ -202,11 +205,11 @@ inline ArrangedTrack arrangedTrack (double sampleRate, double bpm, double firstB
             track.kickEndSec = partStart + bars * bar;
 
         const int label = part == Segment::pre || part == Segment::intro ? 0
-                          : part == Segment::main                     ? 1
-                          : part == Segment::pause                    ? 2
-                          : part == Segment::build                    ? 3
-                          : part == Segment::drop                     ? 4
-                                                                   : 5;
+                          : part == Segment::main                        ? 1
+                          : part == Segment::pause                       ? 2
+                          : part == Segment::build                       ? 3
+                          : part == Segment::drop                        ? 4
+                                                                         : 5;
         if (label != lastLabel)
             track.sections.emplace_back (track.sections.empty() ? 0.0 : partStart, label);
         lastLabel = label;
@@ -249,8 +252,7 @@ inline ArrangedTrack arrangedTrack (double sampleRate, double bpm, double firstB
                 {
                     const double progress = ((k * bar) + (i / sampleRate - barStart)) / (bars * bar);
                     const float n = uniform (noise);
-                    const auto sample =
-                        (float) (level * 0.5 * std::pow (10.0, -1.5 * (1.0 - progress))) * (n - previous);
+                    const auto sample = (float) (level * 0.5 * std::pow (10.0, -1.5 * (1.0 - progress))) * (n - previous);
                     previous = n;
                     for (int c = 0; c < buffer.getNumChannels(); ++c)
                         buffer.addSample (c, i, sample);
@@ -266,7 +268,7 @@ inline ArrangedTrack arrangedTrack (double sampleRate, double bpm, double firstB
     drop 16 and outro 8 bars. */
 inline std::vector<std::pair<Segment, int>> standardPlan()
 {
-    return {{Segment::pre, 2},   {Segment::intro, 8}, {Segment::main, 16}, {Segment::pause, 8},
-            {Segment::build, 8}, {Segment::drop, 16}, {Segment::outro, 8}};
+    return { { Segment::pre, 2 },   { Segment::intro, 8 }, { Segment::main, 16 }, { Segment::pause, 8 },
+             { Segment::build, 8 }, { Segment::drop, 16 }, { Segment::outro, 8 } };
 }
 } // namespace zuv::test

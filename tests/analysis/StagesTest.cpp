@@ -15,7 +15,7 @@ TEST (AnalysisStages, OneSecondGetsAKeyButNoStructure)
 {
     auto buffer = silence (44100.0, 1.0);
     ASSERT_EQ (buffer.getNumSamples(), 44100);
-    addTones (buffer, 44100.0, {noteHz (60), noteHz (64), noteHz (67)}, 0.0, 1.0, 0.3f);
+    addTones (buffer, 44100.0, { noteHz (60), noteHz (64), noteHz (67) }, 0.0, 1.0, 0.3f);
     const auto r = analyse (buffer, 44100.0, nullptr);
     EXPECT_TRUE (r.finished);
     EXPECT_EQ (r.key, 0);
@@ -49,7 +49,7 @@ TEST (AnalysisStages, WholeTrackFillsEveryField)
 TEST (AnalysisStages, InputsShorterThanAnyWindow)
 {
     // Every stage takes an empty or one-sample input as its "not enough signal" case.
-    for (const size_t length : {(size_t) 0, (size_t) 1, (size_t) 2})
+    for (const size_t length : { (size_t) 0, (size_t) 1, (size_t) 2 })
     {
         const std::vector<float> x (length, 0.5f);
         EXPECT_EQ (detectKey (x, kRate), -1);

@@ -30,18 +30,18 @@ TEST (ChangeOutliers, ShortListsAndFlatChanges)
 {
     // Fewer rows than the two that never score: no wrap-around of the index arithmetic.
     EXPECT_TRUE (changeOutliers ({}, 0).empty());
-    EXPECT_EQ (changeOutliers ({{1, 2, 3}}, 0), std::vector<double> (1, 0.0));
-    EXPECT_EQ (changeOutliers ({{1, 2, 3}, {9, 9, 9}}, 0), std::vector<double> (2, 0.0));
+    EXPECT_EQ (changeOutliers ({ { 1, 2, 3 } }, 0), std::vector<double> (1, 0.0));
+    EXPECT_EQ (changeOutliers ({ { 1, 2, 3 }, { 9, 9, 9 } }, 0), std::vector<double> (2, 0.0));
 
     // Every row differs from the one before by the same amount: nothing stands out.
     std::vector<FeatureRow> ramp;
     for (int i = 0; i < 20; ++i)
-        ramp.push_back ({(double) i, 0.0, 0.0});
+        ramp.push_back ({ (double) i, 0.0, 0.0 });
     for (auto s : changeOutliers (ramp, 0))
         EXPECT_EQ (s, 0.0);
 
     // A jump scores unless it lies in the skipped head or the last two rows.
-    std::vector<FeatureRow> step (20, FeatureRow{0.0, 0.0, 0.0});
+    std::vector<FeatureRow> step (20, FeatureRow { 0.0, 0.0, 0.0 });
     for (size_t i = 0; i < step.size(); ++i)
         step[i][0] = (i % 2 == 0 ? 0.0 : 0.01) + (i >= 10 ? 5.0 : 0.0);
     const auto scores = changeOutliers (step, 2);
@@ -61,14 +61,14 @@ TEST (KickRun, BridgesSingleGapsAndNeedsFourBars)
         int start, end;
     };
     const Case cases[] = {
-        {"kkkk.kkkk..", 0, 9},            // one bar bridged, ends at the first of two empty bars
-        {"kkkk..", 0, 4},                 // exactly four bars count
-        {"kkk..", -1, -1},                // three do not
-        {"..kkkk........kkkkk..", 2, 19}, // two runs: start of the first, end of the second
-        {"kkkkkk", 0, 6},                 // lasts to the last bar
-        {"kkkkk.", 0, 5},                 // only the last bar without kick
-        {"", -1, -1},
-        {"......", -1, -1},
+        { "kkkk.kkkk..", 0, 9 },            // one bar bridged, ends at the first of two empty bars
+        { "kkkk..", 0, 4 },                 // exactly four bars count
+        { "kkk..", -1, -1 },                // three do not
+        { "..kkkk........kkkkk..", 2, 19 }, // two runs: start of the first, end of the second
+        { "kkkkkk", 0, 6 },                 // lasts to the last bar
+        { "kkkkk.", 0, 5 },                 // only the last bar without kick
+        { "", -1, -1 },
+        { "......", -1, -1 },
     };
     for (const auto& c : cases)
     {
@@ -88,10 +88,10 @@ TEST (LabelSections, PhraseBoundaries)
         std::vector<int> starts; // first bar of each phrase
     };
     const Case cases[] = {
-        {20, 0, {0, 8, 16}},
-        {19, 0, {0, 8}},
-        {16, 3, {0, 3, 11}},
-        {4, 5, {0}},
+        { 20, 0, { 0, 8, 16 } },
+        { 19, 0, { 0, 8 } },
+        { 16, 3, { 0, 3, 11 } },
+        { 4, 5, { 0 } },
     };
     for (const auto& c : cases)
     {
@@ -127,21 +127,21 @@ TEST (LabelSections, LabelsFromKickLevelAndRise)
         std::vector<int> labels; // per section
     };
     const Case cases[] = {
-        {"intro main break drop drop main outro",
-         {{false, -10}, {true, -10}, {false, -10}, {true, -10}, {true, -10}, {true, -10}, {false, -10}},
-         {0, 1, 2, 4, 1, 5}},
-        {"a break runs into the build, the build drops",
-         {{true, -10}, {false, -10}, {false, -20, 10.0}, {true, -10}, {true, -10}},
-         {1, 2, 3, 4}},
-        {"a rise of 4 dB is a build, 3.99 dB a break",
-         {{true, -10}, {false, -20, 4.001}, {true, -10}, {false, -20, 3.99}, {true, -10}, {true, -10}},
-         {1, 3, 4, 2, 4}},
-        {"quiet kick phrases at the start join the intro",
-         {{true, -20}, {true, -19}, {true, -10}, {true, -9}, {true, -9}},
-         {0, 1}},
-        {"quiet kick phrases at the end join the outro", {{true, -9}, {true, -9}, {true, -13}}, {1, 5}},
-        {"only the first phrase kicks", {{true, -10}, {false, -10}, {false, -10}}, {1, 5}},
-        {"no kick at all", {{false, -10}, {false, -3}}, {1}},
+        { "intro main break drop drop main outro",
+          { { false, -10 }, { true, -10 }, { false, -10 }, { true, -10 }, { true, -10 }, { true, -10 }, { false, -10 } },
+          { 0, 1, 2, 4, 1, 5 } },
+        { "a break runs into the build, the build drops",
+          { { true, -10 }, { false, -10 }, { false, -20, 10.0 }, { true, -10 }, { true, -10 } },
+          { 1, 2, 3, 4 } },
+        { "a rise of 4 dB is a build, 3.99 dB a break",
+          { { true, -10 }, { false, -20, 4.001 }, { true, -10 }, { false, -20, 3.99 }, { true, -10 }, { true, -10 } },
+          { 1, 3, 4, 2, 4 } },
+        { "quiet kick phrases at the start join the intro",
+          { { true, -20 }, { true, -19 }, { true, -10 }, { true, -9 }, { true, -9 } },
+          { 0, 1 } },
+        { "quiet kick phrases at the end join the outro", { { true, -9 }, { true, -9 }, { true, -13 } }, { 1, 5 } },
+        { "only the first phrase kicks", { { true, -10 }, { false, -10 }, { false, -10 } }, { 1, 5 } },
+        { "no kick at all", { { false, -10 }, { false, -3 } }, { 1 } },
     };
 
     for (const auto& c : cases)

@@ -16,8 +16,9 @@ TEST (TempoFolding, FoldsIntoTheDjRange)
         double in, out;
     };
     const Case cases[] = {
-        {70.0, 140.0},  {180.0, 90.0}, {176.0, 88.0}, {87.99, 175.98}, {88.0, 88.0},
-        {175.9, 175.9}, {30.0, 120.0}, {0.0, 0.0},    {-5.0, 0.0},     {std::numeric_limits<double>::quiet_NaN(), 0.0}};
+        { 70.0, 140.0 },  { 180.0, 90.0 }, { 176.0, 88.0 }, { 87.99, 175.98 }, { 88.0, 88.0 },
+        { 175.9, 175.9 }, { 30.0, 120.0 }, { 0.0, 0.0 },    { -5.0, 0.0 },     { std::numeric_limits<double>::quiet_NaN(), 0.0 }
+    };
     for (const auto& c : cases)
         EXPECT_NEAR (foldTempo (c.in), c.out, 1e-9) << c.in;
 }
@@ -32,9 +33,9 @@ TEST (TempoRounding, SnapsToWholeNumbersOrHundredths)
         double out;
     };
     const Case cases[] = {
-        {127.96, true, 9.8, 128.0},   {127.96, true, 9.6, 127.96},   {127.95, false, 0.0, 128.0},
-        {127.85, false, 0.0, 127.85}, {127.856, false, 0.0, 127.86}, {127.89, false, 0.0, 127.89},
-        {128.04, true, 9.71, 128.0},
+        { 127.96, true, 9.8, 128.0 },   { 127.96, true, 9.6, 127.96 },   { 127.95, false, 0.0, 128.0 },
+        { 127.85, false, 0.0, 127.85 }, { 127.856, false, 0.0, 127.86 }, { 127.89, false, 0.0, 127.89 },
+        { 128.04, true, 9.71, 128.0 },
     };
     for (const auto& c : cases)
         EXPECT_NEAR (roundTempo (c.tempo, c.clear, 10.0, c.wholeScore), c.out, 1e-9) << c.tempo;
@@ -86,7 +87,7 @@ TEST (CoarseTempo, SilenceAndFrameRatesOffTheSpectrum)
     std::vector<float> pulses (5000, 0.0f);
     for (size_t i = 0; i < pulses.size(); i += 3)
         pulses[i] = 1.0f;
-    for (const double frameRate : {100.0 / 64.0, 400.0 / 64.0, 0.0, -3.0})
+    for (const double frameRate : { 100.0 / 64.0, 400.0 / 64.0, 0.0, -3.0 })
         EXPECT_EQ (coarseTempo (pulses, frameRate, nullptr), 0.0) << frameRate;
 }
 
@@ -117,12 +118,11 @@ TEST_P (SteadyPattern, TempoAndFirstBeat)
 }
 
 INSTANTIATE_TEST_SUITE_P (Patterns, SteadyPattern,
-                          ::testing::Values (PatternCase{90.0, Hit::kick, 0.31}, PatternCase{120.0, Hit::kick, 0.05},
-                                             PatternCase{128.0, Hit::kick, 0.27}, PatternCase{140.0, Hit::kick, 0.4},
-                                             PatternCase{174.0, Hit::kick, 0.12}, PatternCase{90.0, Hit::click, 0.2},
-                                             PatternCase{120.0, Hit::click, 0.33}, PatternCase{128.0, Hit::click, 0.01},
-                                             PatternCase{140.0, Hit::click, 0.25},
-                                             PatternCase{174.0, Hit::click, 0.3}));
+                          ::testing::Values (PatternCase { 90.0, Hit::kick, 0.31 }, PatternCase { 120.0, Hit::kick, 0.05 },
+                                             PatternCase { 128.0, Hit::kick, 0.27 }, PatternCase { 140.0, Hit::kick, 0.4 },
+                                             PatternCase { 174.0, Hit::kick, 0.12 }, PatternCase { 90.0, Hit::click, 0.2 },
+                                             PatternCase { 120.0, Hit::click, 0.33 }, PatternCase { 128.0, Hit::click, 0.01 },
+                                             PatternCase { 140.0, Hit::click, 0.25 }, PatternCase { 174.0, Hit::click, 0.3 }));
 
 TEST (TempoDetection, TrackThatStartsWithSilence)
 {

@@ -54,10 +54,7 @@ protected:
         processor->deckInfo[(size_t) deck].audio = audio;
     }
 
-    std::array<int, 2> counters() const
-    {
-        return { processor->deckInfo[0].changeCounter, processor->deckInfo[1].changeCounter };
-    }
+    std::array<int, 2> counters() const { return { processor->deckInfo[0].changeCounter, processor->deckInfo[1].changeCounter }; }
 };
 
 struct CommandCase
@@ -65,7 +62,7 @@ struct CommandCase
     int action, deck;
     bool pressed;
     int loopSize;
-    int engine;  // which engine receives the commands
+    int engine; // which engine receives the commands
     std::vector<Posted> expected;
 };
 } // namespace
@@ -74,9 +71,9 @@ TEST_F (ActionDispatcherTest, EngineCommands)
 {
     const CommandCase cases[] = {
         { 0, 0, true, 7, 0, { { Cmd::PlayPause, 0.0, false } } },
-        { 0, 0, false, 7, 0, {} },  // releases of press-only actions are ignored
-        { 0, 5, true, 7, 1, { { Cmd::PlayPause, 0.0, false } } },   // any deck above 0 is deck B
-        { 0, -1, true, 7, 0, { { Cmd::PlayPause, 0.0, false } } },  // negative is deck A
+        { 0, 0, false, 7, 0, {} },                                 // releases of press-only actions are ignored
+        { 0, 5, true, 7, 1, { { Cmd::PlayPause, 0.0, false } } },  // any deck above 0 is deck B
+        { 0, -1, true, 7, 0, { { Cmd::PlayPause, 0.0, false } } }, // negative is deck A
         { 1, 1, true, 7, 1, { { Cmd::CueDown, 0.0, false } } },
         { 1, 1, false, 7, 1, { { Cmd::CueUp, 0.0, false } } },
         { 12, 0, true, 2, 0, { { Cmd::BeatLoop, 0.125, false } } },
@@ -128,7 +125,7 @@ TEST_F (ActionDispatcherTest, SyncTogglesAndMakesAMaster)
 {
     processor->dispatchAction (2, 0, true);
     EXPECT_TRUE (processor->sync[0].load());
-    EXPECT_EQ (processor->master.load(), 0);  // deck B is empty and there was no master
+    EXPECT_EQ (processor->master.load(), 0); // deck B is empty and there was no master
     expectPosted (0, { { Cmd::Resync, 0.0, false } });
 
     giveTrack (0);
@@ -140,7 +137,7 @@ TEST_F (ActionDispatcherTest, SyncTogglesAndMakesAMaster)
     processor->dispatchAction (2, 0, true);
     EXPECT_FALSE (processor->sync[0].load());
     EXPECT_EQ (counters()[0], before[0] + 1);
-    processor->dispatchAction (2, 0, false);  // a release changes nothing
+    processor->dispatchAction (2, 0, false); // a release changes nothing
     EXPECT_FALSE (processor->sync[0].load());
 }
 
@@ -170,13 +167,13 @@ TEST_F (ActionDispatcherTest, HotCuesSetThenJump)
 
     giveTrack (1);
     const auto before = counters();
-    processor->dispatchAction (4 + 5, 1, true);  // "hotcue6" on deck B
+    processor->dispatchAction (4 + 5, 1, true); // "hotcue6" on deck B
     EXPECT_DOUBLE_EQ (processor->deckInfo[1].hotcues[5], 0.0);
     EXPECT_EQ (counters()[1], before[1] + 1);
     EXPECT_TRUE (drain (1).empty());
 
     processor->deckInfo[1].hotcues[7] = 12.5;
-    processor->dispatchAction (11, 1, true);  // "hotcue8": set, the deck is stopped
+    processor->dispatchAction (11, 1, true); // "hotcue8": set, the deck is stopped
     expectPosted (1, { { Cmd::SetCue, 12.5, false }, { Cmd::Seek, 12.5, true } });
     processor->dispatchAction (11, 1, false);
     EXPECT_TRUE (drain (1).empty());
@@ -198,7 +195,7 @@ TEST_F (ActionDispatcherTest, LoopSizeHalvesAndDoublesWithinItsRange)
         EXPECT_EQ (processor->loopSize[1], c.expected);
         EXPECT_EQ (processor->loopSize[0], c.start);
         EXPECT_EQ (counters()[1], before[1] + (c.changes ? 1 : 0));
-        EXPECT_TRUE (drain (1).empty());  // no loop is active, so no resize is posted
+        EXPECT_TRUE (drain (1).empty()); // no loop is active, so no resize is posted
     }
 }
 

@@ -80,13 +80,10 @@ TEST_F (BlockCallbackTest, CrossfaderCurves)
         float x, a, b;
     };
     const Case cases[] = {
-        { 0, 0.25f, 0.75f, 0.25f },      // Smooth: linear
-        { 0, 1.0f, 0.0f, 1.0f },
-        { 1, 0.5f, 0.70711f, 0.70711f }, // Power: constant power
-        { 1, 0.0f, 1.0f, 0.0f },
-        { 2, 0.03f, 1.0f, 0.5f },        // Cut: full level except the last 6 percent
-        { 2, 0.5f, 1.0f, 1.0f },
-        { 2, 0.97f, 0.5f, 1.0f },
+        { 0, 0.25f, 0.75f, 0.25f },                                  // Smooth: linear
+        { 0, 1.0f, 0.0f, 1.0f },    { 1, 0.5f, 0.70711f, 0.70711f }, // Power: constant power
+        { 1, 0.0f, 1.0f, 0.0f },    { 2, 0.03f, 1.0f, 0.5f },        // Cut: full level except the last 6 percent
+        { 2, 0.5f, 1.0f, 1.0f },    { 2, 0.97f, 0.5f, 1.0f },
     };
 
     for (const auto& c : cases)
@@ -152,11 +149,10 @@ TEST_F (BlockCallbackTest, CueMixVolumeAndOutputOrder)
         float headphones;
     };
     const Case cases[] = {
-        { 0.0f, 0.0f, false, 0.4f },                // the cue bus alone
-        { 1.0f, 0.0f, false, 0.2f },                // the master alone
-        { 0.5f, 0.0f, false, 0.3f },
-        { 0.0f, -6.0f, false, 0.4f * db (-6.0f) },  // cue volume
-        { 0.0f, 0.0f, true, 0.4f },                 // headphones on the lower pair
+        { 0.0f, 0.0f, false, 0.4f },                                            // the cue bus alone
+        { 1.0f, 0.0f, false, 0.2f },                                            // the master alone
+        { 0.5f, 0.0f, false, 0.3f }, { 0.0f, -6.0f, false, 0.4f * db (-6.0f) }, // cue volume
+        { 0.0f, 0.0f, true, 0.4f },                                             // headphones on the lower pair
     };
 
     for (const auto& c : cases)
@@ -257,7 +253,7 @@ TEST_F (BlockCallbackTest, AnyDeviceWidthAndBlockLength)
         if (channels >= 2)
             EXPECT_NEAR (buffer.getSample (1, 2999), 0.25f, 1e-3f) << channels;
         if (channels >= 4)
-            EXPECT_NEAR (buffer.getSample (2, 2999), 0.5f, 1e-3f) << channels;  // headphones
+            EXPECT_NEAR (buffer.getSample (2, 2999), 0.5f, 1e-3f) << channels; // headphones
         for (int ch = (channels >= 4 ? 4 : 2); ch < channels; ++ch)
             EXPECT_EQ (buffer.findMinMax (ch, 0, 3000), juce::Range<float>()) << channels << " ch " << ch;
     }
@@ -288,9 +284,9 @@ TEST_F (BlockCallbackTest, OversizedBlockMatchesPreparedBlocks)
     auto start = [] (Mixer& m)
     {
         m.set ("fxOn_a", 1.0f);
-        m.set ("fxType_a", 0.0f);  // echo
+        m.set ("fxType_a", 0.0f); // echo
         m.set ("fxOn_b", 1.0f);
-        m.set ("fxType_b", 4.0f);  // flanger
+        m.set ("fxType_b", 4.0f); // flanger
         m.set ("filter_b", -0.4f);
         m.set ("cue_a", 1.0f);
         m.set ("keylock_a", 1.0f);

@@ -18,13 +18,14 @@ class EndToEndTest : public zuv::test::ProcessorFixture
 TEST_F (EndToEndTest, ALoadedTrackPlaysFromItsStoredCuePointAndCountsOnePlay)
 {
     constexpr double rate = 44100.0;
-    const auto file = writeWav ("Night Drive.wav", (int) rate * 3, rate,
-                                [] (int ch, int i)
-                                {
-                                    const double t = i / rate;
-                                    return ch == 0 ? 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * (200.0 + 300.0 * t) * t)
-                                                   : 0.25f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * t + std::sin (3.0 * t));
-                                });
+    const auto file = writeWav (
+        "Night Drive.wav", (int) rate * 3, rate,
+        [] (int ch, int i)
+        {
+            const double t = i / rate;
+            return ch == 0 ? 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * (200.0 + 300.0 * t) * t)
+                           : 0.25f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * t + std::sin (3.0 * t));
+        });
     const auto path = file.getFullPathName();
 
     // The collection knows the file already, with a cue point one second in.

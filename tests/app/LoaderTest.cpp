@@ -286,7 +286,10 @@ TEST (LoaderJobs, ThePoolsExitSignalCancelsAJob)
     // A job that would run until its flag is set: emptying the pool must stop it.
     struct Spinner final : zuv::loader::CancellableJob
     {
-        explicit Spinner (std::shared_ptr<std::atomic<bool>> flag) : CancellableJob ("spin", std::move (flag)) {}
+        explicit Spinner (std::shared_ptr<std::atomic<bool>> flag)
+            : CancellableJob ("spin", std::move (flag))
+        {
+        }
 
         JobStatus runJob() override
         {

@@ -18,32 +18,21 @@ struct ParamCase
 
 // The whole tree in index order: deck A's 17, deck B's 17, then the globals.
 const ParamCase deckCases[] = {
-    { "gain", "Gain", -12.0f, 12.0f, 0.0f, "0.0" },
-    { "eqHigh", "EQ High", -40.0f, 6.0f, 0.0f, "0.0" },
-    { "eqMid", "EQ Mid", -40.0f, 6.0f, 0.0f, "0.0" },
-    { "eqLow", "EQ Low", -40.0f, 6.0f, 0.0f, "0.0" },
-    { "killHigh", "Kill High", 0.0f, 1.0f, 0.0f, "Off" },
-    { "killMid", "Kill Mid", 0.0f, 1.0f, 0.0f, "Off" },
-    { "killLow", "Kill Low", 0.0f, 1.0f, 0.0f, "Off" },
-    { "filter", "Filter", -1.0f, 1.0f, 0.0f, "Off" },
-    { "fader", "Fader", 0.0f, 1.0f, 1.0f, "100%" },
-    { "cue", "Cue", 0.0f, 1.0f, 0.0f, "Off" },
-    { "tempo", "Tempo", -1.0f, 1.0f, 0.0f, nullptr },
-    { "tempoRange", "Tempo Range", 0.0f, 3.0f, 1.0f, "8%" },
-    { "keylock", "Keylock", 0.0f, 1.0f, 0.0f, "Off" },
-    { "fxOn", "FX On", 0.0f, 1.0f, 0.0f, "Off" },
-    { "fxType", "FX Type", 0.0f, 5.0f, 0.0f, "Echo" },
-    { "fxParam", "FX Param", 0.0f, 1.0f, 0.5f, "50%" },
+    { "gain", "Gain", -12.0f, 12.0f, 0.0f, "0.0" },       { "eqHigh", "EQ High", -40.0f, 6.0f, 0.0f, "0.0" },
+    { "eqMid", "EQ Mid", -40.0f, 6.0f, 0.0f, "0.0" },     { "eqLow", "EQ Low", -40.0f, 6.0f, 0.0f, "0.0" },
+    { "killHigh", "Kill High", 0.0f, 1.0f, 0.0f, "Off" }, { "killMid", "Kill Mid", 0.0f, 1.0f, 0.0f, "Off" },
+    { "killLow", "Kill Low", 0.0f, 1.0f, 0.0f, "Off" },   { "filter", "Filter", -1.0f, 1.0f, 0.0f, "Off" },
+    { "fader", "Fader", 0.0f, 1.0f, 1.0f, "100%" },       { "cue", "Cue", 0.0f, 1.0f, 0.0f, "Off" },
+    { "tempo", "Tempo", -1.0f, 1.0f, 0.0f, nullptr },     { "tempoRange", "Tempo Range", 0.0f, 3.0f, 1.0f, "8%" },
+    { "keylock", "Keylock", 0.0f, 1.0f, 0.0f, "Off" },    { "fxOn", "FX On", 0.0f, 1.0f, 0.0f, "Off" },
+    { "fxType", "FX Type", 0.0f, 5.0f, 0.0f, "Echo" },    { "fxParam", "FX Param", 0.0f, 1.0f, 0.5f, "50%" },
     { "fxAmount", "FX Amount", 0.0f, 1.0f, 0.6f, "60%" },
 };
 
 const ParamCase globalCases[] = {
-    { "xfader", "Crossfader", 0.0f, 1.0f, 0.5f, nullptr },
-    { "xfCurve", "Crossfader Curve", 0.0f, 2.0f, 1.0f, "Power" },
-    { "master", "Master", -40.0f, 6.0f, 0.0f, "0.0" },
-    { "cueMix", "Cue Mix", 0.0f, 1.0f, 0.0f, "Cue" },
-    { "cueVol", "Cue Volume", -40.0f, 6.0f, 0.0f, "0.0" },
-    { "quantize", "Quantize", 0.0f, 1.0f, 1.0f, "On" },
+    { "xfader", "Crossfader", 0.0f, 1.0f, 0.5f, nullptr }, { "xfCurve", "Crossfader Curve", 0.0f, 2.0f, 1.0f, "Power" },
+    { "master", "Master", -40.0f, 6.0f, 0.0f, "0.0" },     { "cueMix", "Cue Mix", 0.0f, 1.0f, 0.0f, "Cue" },
+    { "cueVol", "Cue Volume", -40.0f, 6.0f, 0.0f, "0.0" }, { "quantize", "Quantize", 0.0f, 1.0f, 1.0f, "On" },
 };
 
 class ParametersTest : public zuv::test::TempHomeTest
@@ -122,13 +111,13 @@ TEST (Parameters, ValueTexts)
     };
 
     const Case cases[] = {
-        { zuv::dbText, -40.0f, "-inf" },     { zuv::dbText, -39.99f, "-inf" },   { zuv::dbText, -39.98f, "-40.0" },
-        { zuv::dbText, 0.0f, "0.0" },        { zuv::dbText, 0.01f, "+0.0" },     { zuv::dbText, 6.0f, "+6.0" },
-        { zuv::dbText, -3.5f, "-3.5" },      { zuv::filterText, 0.004f, "Off" }, { zuv::filterText, -0.004f, "Off" },
+        { zuv::dbText, -40.0f, "-inf" },     { zuv::dbText, -39.99f, "-inf" },     { zuv::dbText, -39.98f, "-40.0" },
+        { zuv::dbText, 0.0f, "0.0" },        { zuv::dbText, 0.01f, "+0.0" },       { zuv::dbText, 6.0f, "+6.0" },
+        { zuv::dbText, -3.5f, "-3.5" },      { zuv::filterText, 0.004f, "Off" },   { zuv::filterText, -0.004f, "Off" },
         { zuv::filterText, 0.005f, "HP 0" }, { zuv::filterText, -0.35f, "LP 35" }, { zuv::filterText, -1.0f, "LP 100" },
-        { zuv::filterText, 1.0f, "HP 100" }, { zuv::percentText, 0.125f, "12%" }, { zuv::percentText, 0.6f, "60%" },
-        { zuv::cueMixText, 0.0f, "Cue" },    { zuv::cueMixText, 0.01f, "99/1" }, { zuv::cueMixText, 0.125f, "88/12" },
-        { zuv::cueMixText, 0.3f, "70/30" },  { zuv::cueMixText, 0.99f, "1/99" }, { zuv::cueMixText, 1.0f, "Master" },
+        { zuv::filterText, 1.0f, "HP 100" }, { zuv::percentText, 0.125f, "12%" },  { zuv::percentText, 0.6f, "60%" },
+        { zuv::cueMixText, 0.0f, "Cue" },    { zuv::cueMixText, 0.01f, "99/1" },   { zuv::cueMixText, 0.125f, "88/12" },
+        { zuv::cueMixText, 0.3f, "70/30" },  { zuv::cueMixText, 0.99f, "1/99" },   { zuv::cueMixText, 1.0f, "Master" },
     };
 
     for (const auto& c : cases)
@@ -139,7 +128,9 @@ TEST (Parameters, EqMappingBothWays)
 {
     const auto range = zuv::eqRange();
 
-    const std::pair<float, float> points[] = { { 0.0f, -40.0f }, { 0.125f, -20.0f }, { 0.5f, 0.0f }, { 0.75f, 3.0f }, { 1.0f, 6.0f } };
+    const std::pair<float, float> points[] = {
+        { 0.0f, -40.0f }, { 0.125f, -20.0f }, { 0.5f, 0.0f }, { 0.75f, 3.0f }, { 1.0f, 6.0f }
+    };
     for (const auto& [normalised, db] : points)
     {
         EXPECT_NEAR (range.convertFrom0to1 (normalised), db, 1e-4f) << normalised;

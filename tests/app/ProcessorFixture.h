@@ -34,8 +34,7 @@ protected:
     }
 
     /** A generated stereo WAV: sample (channel, frame) for every frame. */
-    juce::File writeWav (const juce::String& name, int frames, double rate,
-                         const std::function<float (int, int)>& sample) const
+    juce::File writeWav (const juce::String& name, int frames, double rate, const std::function<float (int, int)>& sample) const
     {
         juce::AudioBuffer<float> buffer (2, frames);
         for (int ch = 0; ch < 2; ++ch)
@@ -56,8 +55,7 @@ protected:
     /** Half a second of a quiet tone. */
     juce::File shortWav (const juce::String& name) const
     {
-        return writeWav (name, 22050, 44100.0, [] (int ch, int i)
-                         { return 0.1f * (float) std::sin (0.05 * i + ch); });
+        return writeWav (name, 22050, 44100.0, [] (int ch, int i) { return 0.1f * (float) std::sin (0.05 * i + ch); });
     }
 
     juce::File bytesFile (const juce::String& name, const void* data, size_t size) const
@@ -73,8 +71,7 @@ protected:
     /** Waits until the deck's load has come back and no job is left on the pool. */
     bool waitForDeck (int deck)
     {
-        return pumpUntil ([&]
-                          { return ! processor->deckInfo[(size_t) deck].loading && processor->loaderPool.getNumJobs() == 0; },
+        return pumpUntil ([&] { return ! processor->deckInfo[(size_t) deck].loading && processor->loaderPool.getNumJobs() == 0; },
                           60000);
     }
 
@@ -94,16 +91,13 @@ protected:
         for (int start = 0; start < frames; start += kBlock)
         {
             const int n = std::min (kBlock, frames - start);
-            processor->engines[(size_t) engineIndex].process (out.getWritePointer (0, start), out.getWritePointer (1, start),
-                                                              n, control, nullptr);
+            processor->engines[(size_t) engineIndex].process (out.getWritePointer (0, start), out.getWritePointer (1, start), n,
+                                                              control, nullptr);
         }
         return out;
     }
 
-    const TrackEntry* held (const juce::File& file) const
-    {
-        return processor->collection.find (file.getFullPathName());
-    }
+    const TrackEntry* held (const juce::File& file) const { return processor->collection.find (file.getFullPathName()); }
 
     juce::File folder;
     std::unique_ptr<QuibeProcessor> processor;

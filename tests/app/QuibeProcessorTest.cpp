@@ -220,7 +220,12 @@ TEST_F (QuibeProcessorTest, DestroyWhileJobWaitsOnShouldExit)
     {
         std::atomic<bool>& started;
         std::atomic<bool>& stopped;
-        Job (std::atomic<bool>& s, std::atomic<bool>& st) : juce::ThreadPoolJob ("job"), started (s), stopped (st) {}
+        Job (std::atomic<bool>& s, std::atomic<bool>& st)
+            : juce::ThreadPoolJob ("job")
+            , started (s)
+            , stopped (st)
+        {
+        }
         JobStatus runJob() override
         {
             started = true;

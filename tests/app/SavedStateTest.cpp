@@ -26,7 +26,10 @@ void putLittleEndian (char* dest, juce::uint32 value)
         dest[i] = (char) (juce::uint8) (value >> (8 * i));
 }
 
-float raw (QuibeProcessor& p, const char* id) { return p.parameters.getRawParameterValue (id)->load(); }
+float raw (QuibeProcessor& p, const char* id)
+{
+    return p.parameters.getRawParameterValue (id)->load();
+}
 
 void setRaw (QuibeProcessor& p, const char* id, float value)
 {
@@ -41,7 +44,8 @@ protected:
     {
         folder = juce::File::createTempFile ("state");
         folder.createDirectory();
-        track = folder.getChildFile (juce::CharPointer_UTF8 ("tr\xc3\xa2" "ck \xe2\x99\xab.wav"));
+        track = folder.getChildFile (juce::CharPointer_UTF8 ("tr\xc3\xa2"
+                                                             "ck \xe2\x99\xab.wav"));
         track.replaceWithText ("not really audio");
     }
 
@@ -59,8 +63,7 @@ protected:
 
     bool untouched (QuibeProcessor& p)
     {
-        return p.midiMap.mappings.size() == 1 && p.midiMap.mappings[0].num == 33
-               && std::abs (raw (p, "gain_a") - 3.0f) < 1.0e-4f;
+        return p.midiMap.mappings.size() == 1 && p.midiMap.mappings[0].num == 33 && std::abs (raw (p, "gain_a") - 3.0f) < 1.0e-4f;
     }
 
     juce::File folder, track;
@@ -71,8 +74,8 @@ bool sameMappings (const std::vector<Mapping>& a, const std::vector<Mapping>& b)
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].note != b[i].note || a[i].ch != b[i].ch || a[i].num != b[i].num
-            || a[i].target != b[i].target || a[i].mode != b[i].mode || a[i].value != b[i].value)
+        if (a[i].note != b[i].note || a[i].ch != b[i].ch || a[i].num != b[i].num || a[i].target != b[i].target
+            || a[i].mode != b[i].mode || a[i].value != b[i].value)
             return false;
     return true;
 }
@@ -192,9 +195,8 @@ TEST_F (SavedStateTest, EarlierRootNameInAnyCaseIsReadAndOthersAreNot)
     {
         const char* root;
         bool restores;
-    } cases[] = { { "QuibeState", true }, { "GlimmoraState", true }, { "glimmorastate", true },
-                  { "GLIMMORAstate", true }, { "quibeSTATE", true }, { "OtherState", false },
-                  { "Glimmora", false } };
+    } cases[] = { { "QuibeState", true }, { "GlimmoraState", true }, { "glimmorastate", true }, { "GLIMMORAstate", true },
+                  { "quibeSTATE", true }, { "OtherState", false },   { "Glimmora", false } };
 
     for (const auto& c : cases)
     {
@@ -226,30 +228,28 @@ TEST_F (SavedStateTest, OutOfRangeAndNonFiniteValues)
     struct Case
     {
         const char* name;
-        const char* decks;   // attributes of Decks
-        const char* deck;    // attributes of the first Deck
-        const char* entry;   // attributes of the one Map
-        const char* param;   // value of gain_a's PARAM
+        const char* decks; // attributes of Decks
+        const char* deck;  // attributes of the first Deck
+        const char* entry; // attributes of the one Map
+        const char* param; // value of gain_a's PARAM
         int master, loopSize, channel, number, mode;
         double offsetMs;
         float mapValue, gainA;
     };
 
     const Case cases[] = {
-        { "in range", "master=\"1\" linkOffsetMs=\"-40.5\"", "loopSize=\"4\"", "ch=\"9\" num=\"100\" mode=\"3\" value=\"2.5\"", "-3",
-          1, 4, 9, 100, 3, -40.5, 2.5f, -3.0f },
-        { "clamped", "master=\"5\" linkOffsetMs=\"250\"", "loopSize=\"12\"", "ch=\"0\" num=\"200\"", "-3",
-          1, 10, 1, 127, 0, 100.0, 0.0f, -3.0f },
-        { "clamped low", "master=\"-3\" linkOffsetMs=\"-1e6\"", "loopSize=\"-2\"", "ch=\"99\" num=\"-5\"", "-3",
-          -1, 0, 16, 0, 0, -100.0, 0.0f, -3.0f },
-        { "not numbers", "master=\"nan\" linkOffsetMs=\"inf\"", "loopSize=\"nan\"", "ch=\"x\" num=\"nan\" mode=\"abc\" value=\"nan\"", "nan",
-          -1, 7, 1, 0, 0, 0.0, 0.0f, 0.0f },
-        { "infinities", "master=\"-inf\" linkOffsetMs=\"1e999\"", "loopSize=\"inf\"", "ch=\"inf\" num=\"-inf\" mode=\"1e300\" value=\"-inf\"", "1e999",
-          -1, 7, 1, 0, 0, 0.0, 0.0f, 0.0f },
-        { "parameter outside its range", "", "", "value=\"1e39\"", "-1000",
-          -1, 7, 1, 0, 0, 0.0, 0.0f, 0.0f },
-        { "missing attributes", "", "", "", "",
-          -1, 7, 1, 0, 0, 0.0, 0.0f, 0.0f },
+        { "in range", "master=\"1\" linkOffsetMs=\"-40.5\"", "loopSize=\"4\"", "ch=\"9\" num=\"100\" mode=\"3\" value=\"2.5\"",
+          "-3", 1, 4, 9, 100, 3, -40.5, 2.5f, -3.0f },
+        { "clamped", "master=\"5\" linkOffsetMs=\"250\"", "loopSize=\"12\"", "ch=\"0\" num=\"200\"", "-3", 1, 10, 1, 127, 0,
+          100.0, 0.0f, -3.0f },
+        { "clamped low", "master=\"-3\" linkOffsetMs=\"-1e6\"", "loopSize=\"-2\"", "ch=\"99\" num=\"-5\"", "-3", -1, 0, 16, 0, 0,
+          -100.0, 0.0f, -3.0f },
+        { "not numbers", "master=\"nan\" linkOffsetMs=\"inf\"", "loopSize=\"nan\"",
+          "ch=\"x\" num=\"nan\" mode=\"abc\" value=\"nan\"", "nan", -1, 7, 1, 0, 0, 0.0, 0.0f, 0.0f },
+        { "infinities", "master=\"-inf\" linkOffsetMs=\"1e999\"", "loopSize=\"inf\"",
+          "ch=\"inf\" num=\"-inf\" mode=\"1e300\" value=\"-inf\"", "1e999", -1, 7, 1, 0, 0, 0.0, 0.0f, 0.0f },
+        { "parameter outside its range", "", "", "value=\"1e39\"", "-1000", -1, 7, 1, 0, 0, 0.0, 0.0f, 0.0f },
+        { "missing attributes", "", "", "", "", -1, 7, 1, 0, 0, 0.0, 0.0f, 0.0f },
     };
 
     for (const auto& c : cases)
@@ -260,16 +260,18 @@ TEST_F (SavedStateTest, OutOfRangeAndNonFiniteValues)
         p->loopSize = { 2, 2 };
         p->linkSync.offsetMs.store (50.0);
 
-        const juce::String param = juce::String (c.param).isEmpty() ? juce::String ("<PARAM id=\"gain_a\"/>")
-                                                                     : "<PARAM id=\"gain_a\" value=\"" + juce::String (c.param) + "\"/>";
-        const auto block = blobFromXml ("<QuibeState>" + param + "<PARAM id=\"eqLow_a\" value=\"-1000\"/><Other id=\"eqMid_b\" value=\"nan\"/>"
+        const juce::String param = juce::String (c.param).isEmpty()
+                                       ? juce::String ("<PARAM id=\"gain_a\"/>")
+                                       : "<PARAM id=\"gain_a\" value=\"" + juce::String (c.param) + "\"/>";
+        const auto block = blobFromXml ("<QuibeState>" + param
+                                        + "<PARAM id=\"eqLow_a\" value=\"-1000\"/><Other id=\"eqMid_b\" value=\"nan\"/>"
                                         + "<Decks " + c.decks + "><Deck " + c.deck + "/></Decks><MidiMap><Map target=\"xfader\" "
                                         + c.entry + "/></MidiMap></QuibeState>");
         p->setStateInformation (block.getData(), (int) block.getSize());
 
         EXPECT_EQ (p->master.load(), c.master);
         EXPECT_EQ (p->loopSize[0], c.loopSize);
-        EXPECT_EQ (p->loopSize[1], 2);  // no second Deck: deck B keeps its value
+        EXPECT_EQ (p->loopSize[1], 2); // no second Deck: deck B keeps its value
         EXPECT_DOUBLE_EQ (p->linkSync.offsetMs.load(), c.offsetMs);
         ASSERT_EQ (p->midiMap.mappings.size(), 1u);
         const auto& m = p->midiMap.mappings[0];
@@ -279,8 +281,8 @@ TEST_F (SavedStateTest, OutOfRangeAndNonFiniteValues)
         EXPECT_FLOAT_EQ (m.value, c.mapValue);
         EXPECT_TRUE (std::isfinite (raw (*p, "gain_a")));
         EXPECT_FLOAT_EQ (raw (*p, "gain_a"), c.gainA);
-        EXPECT_FLOAT_EQ (raw (*p, "eqLow_a"), 0.0f);  // far below the range: the default, not +6 dB
-        EXPECT_FLOAT_EQ (raw (*p, "eqMid_b"), 0.0f);  // the framework reads any child with the id
+        EXPECT_FLOAT_EQ (raw (*p, "eqLow_a"), 0.0f); // far below the range: the default, not +6 dB
+        EXPECT_FLOAT_EQ (raw (*p, "eqMid_b"), 0.0f); // the framework reads any child with the id
     }
 }
 
@@ -292,8 +294,9 @@ TEST_F (SavedStateTest, MapChildrenAndMissingSections)
     p->loopSize = { 5, 5 };
 
     // Any element name inside MidiMap is a mapping; an empty target is dropped.
-    auto block = blobFromXml ("<QuibeState><MidiMap><Map note=\"1\" ch=\"4\" num=\"9\" target=\"action:tap_a\" mode=\"4\"/>"
-                              "<Other num=\"10\" target=\"fader_b\"/><Map num=\"11\" target=\"\"/><Map num=\"12\"/></MidiMap></QuibeState>");
+    auto block = blobFromXml (
+        "<QuibeState><MidiMap><Map note=\"1\" ch=\"4\" num=\"9\" target=\"action:tap_a\" mode=\"4\"/>"
+        "<Other num=\"10\" target=\"fader_b\"/><Map num=\"11\" target=\"\"/><Map num=\"12\"/></MidiMap></QuibeState>");
     p->setStateInformation (block.getData(), (int) block.getSize());
     ASSERT_EQ (p->midiMap.mappings.size(), 2u);
     EXPECT_TRUE (p->midiMap.mappings[0].note);
@@ -321,8 +324,10 @@ TEST_F (SavedStateTest, OnlyExistingFilesAreLoaded)
     {
         juce::String path;
         bool loads;
-    } cases[] = { { track.getFullPathName(), true }, { folder.getFullPathName(), false },
-                  { folder.getChildFile ("missing.wav").getFullPathName(), false }, { "", false },
+    } cases[] = { { track.getFullPathName(), true },
+                  { folder.getFullPathName(), false },
+                  { folder.getChildFile ("missing.wav").getFullPathName(), false },
+                  { "", false },
                   { "state-relative.wav", false } };
 
     for (const auto& c : cases)

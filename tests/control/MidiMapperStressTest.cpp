@@ -19,24 +19,25 @@ TEST (MidiMapperStress, MatchingWhileTheMessageThreadRebuildsArmsAndClears)
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
 
-    std::thread audio ([&]
-    {
-        juce::MidiBuffer midi;
-        midi.ensureSize (4096);
-        int i = 0;
-
-        while (! stop.load())
+    std::thread audio (
+        [&]
         {
-            for (int e = 0; e < 16; ++e, ++i)
+            juce::MidiBuffer midi;
+            midi.ensureSize (4096);
+            int i = 0;
+
+            while (! stop.load())
             {
-                const uint8_t n = (uint8_t) (i % 16);
-                const uint8_t ev[3] = { (uint8_t) ((i & 1) != 0 ? 0xB0 : 0x90), n, (uint8_t) (i % 128) };
-                midi.addEvent (ev, 3, e);
+                for (int e = 0; e < 16; ++e, ++i)
+                {
+                    const uint8_t n = (uint8_t) (i % 16);
+                    const uint8_t ev[3] = { (uint8_t) ((i & 1) != 0 ? 0xB0 : 0x90), n, (uint8_t) (i % 128) };
+                    midi.addEvent (ev, 3, e);
+                }
+                host.mapper.processMidi (midi);
+                blocks.fetch_add (1);
             }
-            host.mapper.processMidi (midi);
-            blocks.fetch_add (1);
-        }
-    });
+        });
 
     // Wait until the audio thread runs, so the two really overlap.
     while (blocks.load() == 0)
@@ -53,10 +54,18 @@ TEST (MidiMapperStress, MatchingWhileTheMessageThreadRebuildsArmsAndClears)
                                                                : note (1, n, MidiMapper::actionTarget (n, 1).toRawUTF8(), 3));
                 host.mapper.rebuild();
                 break;
-            case 1: host.mapper.rebuild(); break;
-            case 2: host.mapper.arm ("fader_a", 0, 0.0f); break;
-            case 3: host.mapper.clear(); break;
-            default: host.mapper.service(); break;
+            case 1:
+                host.mapper.rebuild();
+                break;
+            case 2:
+                host.mapper.arm ("fader_a", 0, 0.0f);
+                break;
+            case 3:
+                host.mapper.clear();
+                break;
+            default:
+                host.mapper.service();
+                break;
         }
 
         if (round % 7 == 0)
@@ -96,18 +105,19 @@ TEST (MidiMapperStress, AReArmRacingACaptureIsNeverLost)
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
 
-    std::thread audio ([&]
-    {
-        juce::MidiBuffer midi;
-        midi.ensureSize (1024);
-        for (int i = 0; ! stop.load(); ++i)
+    std::thread audio (
+        [&]
         {
-            const uint8_t ev[3] = { 0xB0, (uint8_t) (i % 128), 100 };
-            midi.addEvent (ev, 3, 0);
-            host.mapper.processMidi (midi);
-            blocks.fetch_add (1);
-        }
-    });
+            juce::MidiBuffer midi;
+            midi.ensureSize (1024);
+            for (int i = 0; ! stop.load(); ++i)
+            {
+                const uint8_t ev[3] = { 0xB0, (uint8_t) (i % 128), 100 };
+                midi.addEvent (ev, 3, 0);
+                host.mapper.processMidi (midi);
+                blocks.fetch_add (1);
+            }
+        });
 
     while (blocks.load() == 0)
         std::this_thread::yield();

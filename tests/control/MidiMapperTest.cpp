@@ -14,9 +14,18 @@ using Action = MidiTestHost::Action;
 
 namespace
 {
-std::vector<uint8_t> noteOn (int ch, int n, int v) { return { (uint8_t) (0x90 | (ch - 1)), (uint8_t) n, (uint8_t) v }; }
-std::vector<uint8_t> noteOff (int ch, int n) { return { (uint8_t) (0x80 | (ch - 1)), (uint8_t) n, 0x40 }; }
-std::vector<uint8_t> ctl (int ch, int n, int v) { return { (uint8_t) (0xB0 | (ch - 1)), (uint8_t) n, (uint8_t) v }; }
+std::vector<uint8_t> noteOn (int ch, int n, int v)
+{
+    return { (uint8_t) (0x90 | (ch - 1)), (uint8_t) n, (uint8_t) v };
+}
+std::vector<uint8_t> noteOff (int ch, int n)
+{
+    return { (uint8_t) (0x80 | (ch - 1)), (uint8_t) n, 0x40 };
+}
+std::vector<uint8_t> ctl (int ch, int n, int v)
+{
+    return { (uint8_t) (0xB0 | (ch - 1)), (uint8_t) n, (uint8_t) v };
+}
 
 struct MatchCase
 {
@@ -140,13 +149,13 @@ TEST (MidiMatching, BufferIsEmptiedAndLaterEventsStillMatch)
 TEST (MidiMatching, MatchingAllocatesNothing)
 {
     MidiTestHost host;
-    host.map ({ cc (1, 7, "xfader"), note (1, 36, "action:play_a", 4), note (1, 37, "killLow_a", 1),
-                cc (1, 8, "gain_b", 2, 6.0f), note (1, 38, "action:cue_a", 3) });
+    host.map ({ cc (1, 7, "xfader"), note (1, 36, "action:play_a", 4), note (1, 37, "killLow_a", 1), cc (1, 8, "gain_b", 2, 6.0f),
+                note (1, 38, "action:cue_a", 3) });
 
     juce::MidiBuffer midi;
-    const std::vector<std::vector<uint8_t>> events { ctl (1, 7, 99), noteOn (1, 36, 1), noteOn (1, 37, 1),
+    const std::vector<std::vector<uint8_t>> events { ctl (1, 7, 99),  noteOn (1, 36, 1), noteOn (1, 37, 1),
                                                      ctl (1, 8, 127), noteOn (1, 38, 9), noteOff (1, 38),
-                                                     ctl (3, 3, 3), { 0x90, 1 }, { 0xE0, 0, 64 } };
+                                                     ctl (3, 3, 3),   { 0x90, 1 },       { 0xE0, 0, 64 } };
     std::vector<uint8_t> sysex (300, 0x11);
     sysex.front() = 0xF0;
     sysex.back() = 0xF7;
@@ -234,7 +243,7 @@ TEST (MidiRebuild, TargetsResolveToActionsParametersOrNothing)
     {
         const char* target;
         bool binds;
-        Action action;  // when it binds to an action; action -1: a parameter
+        Action action; // when it binds to an action; action -1: a parameter
     };
 
     const Case cases[] = {
@@ -242,11 +251,11 @@ TEST (MidiRebuild, TargetsResolveToActionsParametersOrNothing)
         { "action:play_b", true, { 0, 1, true } },
         { "action:load_b", true, { 24, 1, true } },
         { "action:autoDjSkip", true, { 28, -1, true } },
-        { "action:play", false, {} },          // a deck action needs its deck
-        { "action:browseUp_a", false, {} },    // a global action takes none
+        { "action:play", false, {} },       // a deck action needs its deck
+        { "action:browseUp_a", false, {} }, // a global action takes none
         { "action:_a", false, {} },
         { "action:", false, {} },
-        { "action:PLAY_a", false, {} },        // names compare exactly
+        { "action:PLAY_a", false, {} }, // names compare exactly
         { "action:nothing_b", false, {} },
         { "fader_b", true, { -1, -1, true } },
         { "noSuchParameter", false, {} },
@@ -300,12 +309,12 @@ TEST (MidiRebuild, LaterMappingOnAKeyWinsAndTheTableHolds256Bindings)
     list.push_back (note (16, 0, "unknown"));
     for (int i = 0; i < 256; ++i)
         list.push_back (i == 100 ? cc (1, 0, "xfader", 3) : cc (1 + i / 128, i % 128, "xfader", 3));
-    list.push_back (note (1, 1, "action:play_a", 4));  // the 257th resolvable one
+    list.push_back (note (1, 1, "action:play_a", 4)); // the 257th resolvable one
     host.mapper.mappings = list;
     host.mapper.rebuild();
 
     host.param ("xfader").setValueNotifyingHost (0.5f);
-    host.feed ({ ctl (2, 127, 127) });  // the 256th binding
+    host.feed ({ ctl (2, 127, 127) }); // the 256th binding
     EXPECT_NEAR (host.param ("xfader").getValue(), 1.0f, 1.0e-6f);
     host.feed ({ noteOn (1, 1, 127) });
     host.mapper.service();
@@ -337,17 +346,20 @@ TEST (MidiRebuild, ASecondRebuildInsideOneBlockWaitsForTheNextTick)
     {
         MidiTestHost& host;
         int calls = 0;
-        explicit Rebuilder (MidiTestHost& h) : host (h) {}
+        explicit Rebuilder (MidiTestHost& h)
+            : host (h)
+        {
+        }
         void parameterValueChanged (int, float) override
         {
             if (calls++ > 0)
                 return;
             const int reading = host.mapper.activeTable.load();
             host.mapper.mappings = { zuv::test::cc (1, 7, "fader_b") };
-            host.mapper.rebuild();  // writes the other table: allowed
+            host.mapper.rebuild(); // writes the other table: allowed
             EXPECT_NE (host.mapper.activeTable.load(), reading);
             host.mapper.mappings = { zuv::test::cc (1, 7, "gain_b") };
-            host.mapper.rebuild();  // would rewrite the table being read: held back
+            host.mapper.rebuild(); // would rewrite the table being read: held back
             EXPECT_NE (host.mapper.activeTable.load(), reading);
         }
         void parameterGestureChanged (int, bool) override {}
@@ -373,17 +385,17 @@ TEST (MidiRebuild, ASecondRebuildInsideOneBlockWaitsForTheNextTick)
 TEST (MidiDescribe, TextsAndRemoval)
 {
     MidiTestHost host;
-    host.map ({ note (1, 60, "a", 0), note (1, 0, "b", 0), note (10, 78, "c", 0), cc (2, 7, "d", 0),
-                cc (1, 7, "e", 0), cc (2, 64, "f", 2, 0.5f), note (1, 127, "g", 0) });
+    host.map ({ note (1, 60, "a", 0), note (1, 0, "b", 0), note (10, 78, "c", 0), cc (2, 7, "d", 0), cc (1, 7, "e", 0),
+                cc (2, 64, "f", 2, 0.5f), note (1, 127, "g", 0) });
 
     const std::pair<const char*, const char*> expected[] = {
-        { "a", "Note C3" }, { "b", "Note C-2" }, { "c", "Note F#4 ch10" }, { "d", "CC 7 ch2" },
-        { "e", "CC 7" }, { "g", "Note G8" },
+        { "a", "Note C3" },  { "b", "Note C-2" }, { "c", "Note F#4 ch10" },
+        { "d", "CC 7 ch2" }, { "e", "CC 7" },     { "g", "Note G8" },
     };
     for (const auto& [target, text] : expected)
         EXPECT_EQ (host.mapper.describe (target, 0, 0.0f), juce::String (text)) << target;
 
-    EXPECT_EQ (host.mapper.describe ("f", 2, 0.50005f), "CC 64 ch2");  // within 1e-4
+    EXPECT_EQ (host.mapper.describe ("f", 2, 0.50005f), "CC 64 ch2"); // within 1e-4
     EXPECT_EQ (host.mapper.describe ("f", 2, 0.6f), "");
     EXPECT_EQ (host.mapper.describe ("f", 0, 0.5f), "");
     EXPECT_EQ (host.mapper.describe ("zzz", 0, 0.0f), "");
@@ -399,7 +411,7 @@ TEST (MidiDescribe, TextsAndRemoval)
 
     host.mapper.remove ("d", 0, 0.0f);
     ASSERT_EQ (host.mapper.mappings.size(), 6u);
-    EXPECT_EQ (host.mapper.mappings[3].target, "e");  // order kept
+    EXPECT_EQ (host.mapper.mappings[3].target, "e"); // order kept
     EXPECT_GT (host.mapper.changeCount.load(), count);
 }
 
@@ -478,7 +490,7 @@ TEST (MidiLearn, CaptureKeysFromEveryChannelAndKind)
     {
         MidiTestHost host;
         host.mapper.arm ("action:tap_b", 4, 0.0f);
-        host.feed ({ noteOn (1, 5, 0), c.event });  // a velocity-0 note on is a release: not captured
+        host.feed ({ noteOn (1, 5, 0), c.event }); // a velocity-0 note on is a release: not captured
         host.mapper.service();
 
         ASSERT_EQ (host.mapper.mappings.size(), 1u);

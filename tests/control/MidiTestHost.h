@@ -25,8 +25,11 @@ public:
     };
 
     MidiTestHost()
-        : parameters (*this, nullptr, "QuibeState", zuv::createParameterLayout()),
-          mapper (parameters, [this] (int a, int d, bool p) { actions.push_back ({ a, d, p }); })
+        : parameters (*this, nullptr, "QuibeState", zuv::createParameterLayout())
+        , mapper (parameters,
+                  [this] (int a, int d, bool p) {
+                      actions.push_back ({ a, d, p });
+                  })
     {
         actions.reserve (1024);
     }

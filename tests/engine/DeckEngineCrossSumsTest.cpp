@@ -22,7 +22,7 @@ TEST (DeckEngineCrossSums, MatchesDirectSumsAndIsBitIdenticalOnBothPaths)
 {
     // The stretcher's shapes at 44.1 and 48 kHz (coarse pass, fine pass) and odd small ones.
     const SumsCase cases[] = { { 441, 0, 4, 221 }, { 480, 0, 4, 241 }, { 480, 477, 1, 7 }, { 441, 0, 1, 3 },
-                               { 16, 5, 3, 9 }, { 3, 2, 1, 1 }, { 480, 480, 1, 1 } };
+                               { 16, 5, 3, 9 },    { 3, 2, 1, 1 },     { 480, 480, 1, 1 } };
 
     std::mt19937 random (7);
     std::uniform_real_distribution<float> sample (-2.0f, 2.0f);

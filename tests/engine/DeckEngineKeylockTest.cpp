@@ -38,7 +38,8 @@ float maxStep (const std::vector<float>& signal, size_t from)
 /** Several partials with no common period, so no grain offset but the right one matches. */
 TrackAudioPtr makeChord (int frames, double rate)
 {
-    return makeTrack (frames, rate, [=] (int i, int ch)
+    return makeTrack (frames, rate,
+                      [=] (int i, int ch)
                       {
                           const double t = i / rate;
                           return (float) (0.3 * std::sin (2 * M_PI * 220.0 * t) + 0.2 * std::sin (2 * M_PI * 331.7 * t + ch)
@@ -90,8 +91,11 @@ TEST (DeckKeylock, AtSpeedOneEqualsPlainPlayback)
 struct PlainStretcher
 {
     PlainStretcher (const DeckEngine& reader, double outputRate, double trackRate, double speed, double startFrames)
-        : reader (reader), step (trackRate / outputRate), speed (speed), position (startFrames),
-          rate (speed * trackRate / outputRate)
+        : reader (reader)
+        , step (trackRate / outputRate)
+        , speed (speed)
+        , position (startFrames)
+        , rate (speed * trackRate / outputRate)
     {
         hop = (int) std::lround (0.02 * outputRate);
         search = (int) std::lround (0.01 * outputRate);
@@ -266,8 +270,9 @@ TEST_P (DeckKeylockRatio, KeepsPitchWhilePositionMovesAtTheRate)
 }
 
 INSTANTIATE_TEST_SUITE_P (Ratios, DeckKeylockRatio,
-                          ::testing::Values (RatioCase { 0.92, 48000.0 }, RatioCase { 1.08, 48000.0 }, RatioCase { 0.92, 44100.0 },
-                                             RatioCase { 1.08, 44100.0 }, RatioCase { 0.75, 48000.0 }, RatioCase { 1.25, 44100.0 }),
+                          ::testing::Values (RatioCase { 0.92, 48000.0 }, RatioCase { 1.08, 48000.0 },
+                                             RatioCase { 0.92, 44100.0 }, RatioCase { 1.08, 44100.0 },
+                                             RatioCase { 0.75, 48000.0 }, RatioCase { 1.25, 44100.0 }),
                           [] (const auto& info)
                           {
                               return "ratio" + std::to_string ((int) std::lround (info.param.ratio * 100)) + "_track"

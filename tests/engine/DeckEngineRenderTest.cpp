@@ -46,8 +46,11 @@ TEST (DeckRendering, PlaysAtTempoRatioAndNudgeAndPublishesSpeed)
         double outputRate, ratio;
         float nudge;
         double expectSpeed;
-    } cases[] = { { 44100.0, 1.0, 0.0f, 1.0 }, { 48000.0, 1.0, 0.0f, 1.0 }, { 48000.0, 1.08, 0.0f, 1.08 },
-                  { 44100.0, 0.92, 0.04f, 0.92 * 1.04 }, { 96000.0, 1.5, -0.04f, 1.5 * 0.96 } };
+    } cases[] = { { 44100.0, 1.0, 0.0f, 1.0 },
+                  { 48000.0, 1.0, 0.0f, 1.0 },
+                  { 48000.0, 1.08, 0.0f, 1.08 },
+                  { 44100.0, 0.92, 0.04f, 0.92 * 1.04 },
+                  { 96000.0, 1.5, -0.04f, 1.5 * 0.96 } };
 
     for (const auto& c : cases)
     {

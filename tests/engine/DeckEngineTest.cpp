@@ -18,7 +18,10 @@ constexpr double kRate = 44100.0;
 constexpr double kBeatSec = 0.5;
 constexpr int kTrackFrames = 60 * 44100;
 
-double beatsToSec (double beats) { return beats * kBeatSec; }
+double beatsToSec (double beats)
+{
+    return beats * kBeatSec;
+}
 
 class DeckCommands : public ::testing::Test
 {
@@ -51,8 +54,8 @@ struct CommandCase
     Cmd cmd;
     double value;
     bool flag;
-    double expectBeats;       // position afterwards
-    double expectCueBeats;    // NaN: not checked
+    double expectBeats;    // position afterwards
+    double expectCueBeats; // NaN: not checked
     bool expectPlaying;
 };
 
@@ -436,10 +439,7 @@ TEST_F (DeckCommands, ResyncWaitsForASyncSource)
 class DeckHandOver : public ::testing::Test
 {
 protected:
-    TrackAudioPtr tracked (float value, int frames = kTrackFrames)
-    {
-        return makeConstant (frames, kRate, value);
-    }
+    TrackAudioPtr tracked (float value, int frames = kTrackFrames) { return makeConstant (frames, kRate, value); }
 
     DeckRig rig { kRate };
 };
@@ -449,7 +449,10 @@ TEST_F (DeckHandOver, StartPositionIsClampedToTheTrack)
     const struct
     {
         double startSec, expectSec;
-    } cases[] = { { 2.5, 2.5 }, { -4.0, 0.0 }, { 100.0, 10.0 }, { std::numeric_limits<double>::quiet_NaN(), 0.0 },
+    } cases[] = { { 2.5, 2.5 },
+                  { -4.0, 0.0 },
+                  { 100.0, 10.0 },
+                  { std::numeric_limits<double>::quiet_NaN(), 0.0 },
                   { std::numeric_limits<double>::infinity(), 0.0 } };
 
     int generation = 1;
@@ -576,11 +579,12 @@ TEST_F (DeckHandOver, PublishedGenerationNeverPairsWithTheOldTracksState)
     rig.block (64);
 
     std::atomic<bool> done { false };
-    std::thread audio ([&]
-                       {
-                           for (int i = 0; i < 10'000'000 && ! done.load(); ++i)
-                               rig.block (64);
-                       });
+    std::thread audio (
+        [&]
+        {
+            for (int i = 0; i < 10'000'000 && ! done.load(); ++i)
+                rig.block (64);
+        });
 
     rig.engine.setTrack (tracked (0.25f), 30.0, 2);
     int checked = 0, mismatches = 0;

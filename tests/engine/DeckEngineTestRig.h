@@ -22,7 +22,8 @@ inline TrackAudioPtr makeTrack (int frames, double rate, const std::function<flo
         for (int i = 0; i < frames; ++i)
             track->buffer.setSample (ch, i, sample (i, ch));
 
-    return TrackAudioPtr (track, [onRelease] (const TrackAudio* t)
+    return TrackAudioPtr (track,
+                          [onRelease] (const TrackAudio* t)
                           {
                               if (onRelease)
                                   onRelease (t);
@@ -35,17 +36,19 @@ inline TrackAudioPtr makeSine (int frames, double rate, double hz, float amplitu
     return makeTrack (frames, rate, [=] (int i, int) { return amplitude * (float) std::sin (2.0 * M_PI * hz * i / rate); });
 }
 
-inline TrackAudioPtr makeConstant (int frames, double rate, float value,
-                                   std::function<void (const TrackAudio*)> onRelease = {})
+inline TrackAudioPtr makeConstant (int frames, double rate, float value, std::function<void (const TrackAudio*)> onRelease = {})
 {
-    return makeTrack (frames, rate, [=] (int, int) { return value; }, std::move (onRelease));
+    return makeTrack (
+        frames, rate, [=] (int, int) { return value; }, std::move (onRelease));
 }
 
 /** One engine with its output buffers, driven block by block. */
 struct DeckRig
 {
     explicit DeckRig (double outputRate = 44100.0, int maxBlock = 8192)
-        : left ((size_t) maxBlock), right ((size_t) maxBlock), rate (outputRate)
+        : left ((size_t) maxBlock)
+        , right ((size_t) maxBlock)
+        , rate (outputRate)
     {
         engine.prepare (outputRate, 512);
     }

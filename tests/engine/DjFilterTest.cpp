@@ -70,7 +70,7 @@ TEST (DjFilter, CutoffSweep)
     };
 
     const Case cases[] = {
-        { 0.02f, kRate, 22.64f }, { 1.0f, kRate, 10000.0f }, { 0.5f, kRate, 447.21f }, { 0.0f, kRate, 20000.0f },
+        { 0.02f, kRate, 22.64f }, { 1.0f, kRate, 10000.0f }, { 0.5f, kRate, 447.21f },  { 0.0f, kRate, 20000.0f },
         { -1.0f, kRate, 60.0f },  { -0.5f, kRate, 1095.4f }, { 1.0f, 8000.0, 3600.0f }, // clamped to 0.45 x rate
     };
 

@@ -104,6 +104,6 @@ TEST (Isolator, FirstBlockJumpsThenGainsGlide)
     std::fill (more.left.begin(), more.left.end(), 0.5f);
     std::fill (more.right.begin(), more.right.end(), 0.5f);
     iso.process (more.left.data(), more.right.data(), 4410, 1.0f, 1.0f, 1.0f);
-    EXPECT_LT (more.left[4], 0.1f);                 // still mostly off a few samples later
-    EXPECT_NEAR (more.left[4409], 0.5f, 0.01f);     // back after 100 ms
+    EXPECT_LT (more.left[4], 0.1f);             // still mostly off a few samples later
+    EXPECT_NEAR (more.left[4409], 0.5f, 0.01f); // back after 100 ms
 }

@@ -113,7 +113,7 @@ TEST (Limiter, NeverExceedsTheCeiling)
         for (size_t i = 0; i < s.size(); ++i)
             peak = std::max ({ peak, std::abs (s.left[i]), std::abs (s.right[i]) });
         EXPECT_LE (peak, kCeiling) << c.what;
-        EXPECT_GT (peak, 0.9f * kCeiling) << c.what;  // limited, not silenced
+        EXPECT_GT (peak, 0.9f * kCeiling) << c.what; // limited, not silenced
     }
 }
 
@@ -155,7 +155,7 @@ TEST (Limiter, RecoversWithTheReleaseTime)
     for (double ms : { 10.0, 60.0, 120.0, 240.0 })
     {
         const size_t i = releaseStart + (size_t) (ms * 0.001 * rate);
-        const double gain = s.left[i] / 0.25;  // the delayed constant times the gain of the moment
+        const double gain = s.left[i] / 0.25; // the delayed constant times the gain of the moment
         const double expected = 1.0 - (1.0 - g0) * std::exp (-(double) (i - releaseStart + 1) / (0.120 * rate));
         EXPECT_NEAR (gain, expected, 0.004) << ms << " ms into the release";
     }
@@ -167,7 +167,7 @@ TEST (Limiter, DisabledPassesTheDelayedInput)
     limiter.prepare (44100.0);
     auto params = mixerParams();
     params.enabled = false;
-    params.inputGainDb = 12.0f;  // ignored while disabled
+    params.inputGainDb = 12.0f; // ignored while disabled
 
     Stereo s (500);
     s.left[10] = 3.0f;

@@ -16,7 +16,9 @@ struct FxRun
     int blockSize = 256;
     zuv::dsp::LiveFx fx;
 
-    explicit FxRun (double sampleRate = 48000.0, int block = 256) : rate (sampleRate), blockSize (block)
+    explicit FxRun (double sampleRate = 48000.0, int block = 256)
+        : rate (sampleRate)
+        , blockSize (block)
     {
         fx.prepare (rate, blockSize);
     }
@@ -29,8 +31,7 @@ struct FxRun
         {
             const int n = (int) std::min<size_t> ((size_t) blockSize, to - start);
             const double beat = (double) start / rate * tempo / 60.0;
-            fx.process (s.left.data() + start, s.right.data() + start, n, on (start), (int) type, param, amount,
-                        tempo, beat);
+            fx.process (s.left.data() + start, s.right.data() + start, n, on (start), (int) type, param, amount, tempo, beat);
         }
     }
 };
@@ -73,7 +74,7 @@ TEST (LiveFx, SwitchingNeverClicks)
         FxType type;
         int lengths;
     };
-    const Case cases[] = { { FxType::echo, 5 },  { FxType::roll, 4 },    { FxType::gate, 4 },
+    const Case cases[] = { { FxType::echo, 5 },    { FxType::roll, 4 },   { FxType::gate, 4 },
                            { FxType::flanger, 4 }, { FxType::reverb, 2 }, { FxType::crush, 2 } };
 
     const double rate = 48000.0;
@@ -89,7 +90,8 @@ TEST (LiveFx, SwitchingNeverClicks)
             const float param = ((float) index + 0.5f) / (float) c.lengths;
             FxRun run (rate);
             auto s = dry;
-            run.run (s, 0, total, [&] (size_t start) { return start >= onAt && start < offAt; }, c.type, param);
+            run.run (
+                s, 0, total, [&] (size_t start) { return start >= onAt && start < offAt; }, c.type, param);
 
             const float steady = largestStep (s, onAt + window, offAt);
             const float allowed = 1.25f * std::max (dryStep, steady) + 0.005f;
@@ -117,8 +119,10 @@ TEST (LiveFx, ChangingTypeNeverClicks)
                 continue;
             FxRun run (rate);
             auto s = dry;
-            run.run (s, 0, switchAt, [] (size_t) { return true; }, (FxType) from, 0.6f);
-            run.run (s, switchAt, total, [] (size_t) { return true; }, (FxType) to, 0.6f);
+            run.run (
+                s, 0, switchAt, [] (size_t) { return true; }, (FxType) from, 0.6f);
+            run.run (
+                s, switchAt, total, [] (size_t) { return true; }, (FxType) to, 0.6f);
 
             const float steady = std::max (largestStep (s, window, switchAt), largestStep (s, switchAt + window, total));
             EXPECT_LE (largestStep (s, switchAt, switchAt + window), 1.25f * std::max (dryStep, steady) + 0.005f)
@@ -138,7 +142,8 @@ TEST (LiveFx, RollReleaseFadesFromTheRepeat)
         s.left[i] = s.right[i] = -0.8f + 1.6f * (float) i / (float) s.size();
 
     const size_t offAt = 40000;
-    run.run (s, 0, s.size(), [&] (size_t start) { return start < offAt; }, FxType::roll, 0.4f);
+    run.run (
+        s, 0, s.size(), [&] (size_t start) { return start < offAt; }, FxType::roll, 0.4f);
     // The fade takes 5 ms: well under the 1.6/48000-per-sample ramp plus a 5 ms blend of a 0.8 gap.
     EXPECT_LT (largestStep (s, offAt, offAt + 2000), 0.02f);
     EXPECT_NEAR (s.left[offAt + 4000], -0.8f + 1.6f * (float) (offAt + 4000) / (float) s.size(), 1e-4f);
@@ -152,10 +157,12 @@ TEST (LiveFx, RollShortenedDuringCaptureRepeats)
     FxRun run (rate);
     auto s = sine (331.0, rate, (size_t) rate, 0.5f);
     const size_t shortenAt = 10240;
-    const auto shortLength = (size_t) (0.125 * 60.0 / run.tempo * rate);  // 2812 samples
+    const auto shortLength = (size_t) (0.125 * 60.0 / run.tempo * rate); // 2812 samples
 
-    run.run (s, 0, shortenAt, [] (size_t) { return true; }, FxType::roll, 0.99f);
-    run.run (s, shortenAt, s.size(), [] (size_t) { return true; }, FxType::roll, 0.0f);
+    run.run (
+        s, 0, shortenAt, [] (size_t) { return true; }, FxType::roll, 0.99f);
+    run.run (
+        s, shortenAt, s.size(), [] (size_t) { return true; }, FxType::roll, 0.0f);
 
     const size_t from = shortenAt + 3 * shortLength;
     EXPECT_GT (rms (s.left, from, from + shortLength), 0.2);
@@ -176,9 +183,9 @@ TEST (LiveFx, RollPlaysLiveThenRepeats)
         size_t period;
     };
     const Case cases[] = {
-        { 48000.0, 128.0, 0.99f, 22500 },  // 1 beat
-        { 48000.0, 128.0, 0.3f, 5625 },    // 1/4 beat
-        { 1000.0, 400.0, 0.0f, 64 },       // 1/8 beat would be 18 samples
+        { 48000.0, 128.0, 0.99f, 22500 }, // 1 beat
+        { 48000.0, 128.0, 0.3f, 5625 },   // 1/4 beat
+        { 1000.0, 400.0, 0.0f, 64 },      // 1/8 beat would be 18 samples
     };
 
     for (const auto& c : cases)
@@ -187,14 +194,15 @@ TEST (LiveFx, RollPlaysLiveThenRepeats)
         run.tempo = c.tempo;
         const auto original = sine (c.rate / 37.3, c.rate, 5 * c.period + 2000, 0.5f);
         auto s = original;
-        run.run (s, 0, s.size(), [] (size_t) { return true; }, FxType::roll, c.param);
+        run.run (
+            s, 0, s.size(), [] (size_t) { return true; }, FxType::roll, c.param);
 
         for (size_t i = 0; i + 64 < c.period; ++i)
             ASSERT_EQ (s.left[i], original.left[i]) << c.period << " at " << i;
         const size_t from = 3 * c.period;
         for (size_t i = from; i < from + c.period; ++i)
             ASSERT_NEAR (s.left[i], s.left[i + c.period], 2e-5f) << c.period << " at " << i;
-        EXPECT_GT (rms (s.left, from, from + c.period), 0.05) << c.period;  // repeating, not silent
+        EXPECT_GT (rms (s.left, from, from + c.period), 0.05) << c.period; // repeating, not silent
     }
 }
 
@@ -208,7 +216,8 @@ TEST (LiveFx, EchoRepeatsOnTheBeat)
 
     const float amount = 0.6f;
     const float wet = 0.25f + 0.55f * amount, feedback = 0.3f + 0.4f * amount;
-    run.run (s, 0, s.size(), [] (size_t) { return true; }, FxType::echo, 0.7f, amount);  // 1 beat
+    run.run (
+        s, 0, s.size(), [] (size_t) { return true; }, FxType::echo, 0.7f, amount); // 1 beat
 
     // 128 bpm, 1 beat: 20671.875 samples, split between the two neighbours by the interpolation.
     const size_t first = impulseAt + 20671;
@@ -236,7 +245,7 @@ TEST (LiveFx, EchoRingsOutAfterSwitchOff)
     const auto on = [&] (size_t start) { return start < offAt; };
     run.run (s, 0, offAt + 8192, on, FxType::echo, 0.3f);
     EXPECT_TRUE (run.fx.isRunning());
-    EXPECT_GT (rms (s.left, offAt + 4000, offAt + 8192), 0.01);  // repeats continue
+    EXPECT_GT (rms (s.left, offAt + 4000, offAt + 8192), 0.01); // repeats continue
 
     run.run (s, offAt + 8192, s.size(), on, FxType::echo, 0.3f);
     EXPECT_FALSE (run.fx.isRunning());
@@ -247,13 +256,14 @@ TEST (LiveFx, CrushQuantisesAndHolds)
     const double rate = 44100.0;
     FxRun run (rate);
     auto s = sine (97.0, rate, 8192, 0.9f);
-    run.run (s, 0, s.size(), [] (size_t) { return true; }, FxType::crush, 0.0f, 1.0f);
+    run.run (
+        s, 0, s.size(), [] (size_t) { return true; }, FxType::crush, 0.0f, 1.0f);
 
     for (size_t i = 2048; i < s.size(); ++i)
     {
-        ASSERT_EQ (s.left[i] * 4.0f, std::round (s.left[i] * 4.0f)) << i;  // 4 steps per unit
+        ASSERT_EQ (s.left[i] * 4.0f, std::round (s.left[i] * 4.0f)) << i; // 4 steps per unit
         if ((i % 2) == 0)
-            ASSERT_EQ (s.left[i], s.left[i - 1]) << i;  // 22050 Hz hold: pairs of samples
+            ASSERT_EQ (s.left[i], s.left[i - 1]) << i; // 22050 Hz hold: pairs of samples
     }
 }
 
@@ -267,9 +277,10 @@ TEST (LiveFx, TempoAbove400CountsAs400)
         FxRun run;
         run.tempo = tempo;
         auto s = original;
-        inBlocks (s, 256, [&] (float* l, float* r, int n, size_t start) {
-            run.fx.process (l, r, n, true, (int) FxType::gate, 0.9f, 0.6f, tempo, (double) start / 48000.0 * 400.0 / 60.0);
-        });
+        inBlocks (
+            s, 256,
+            [&] (float* l, float* r, int n, size_t start)
+            { run.fx.process (l, r, n, true, (int) FxType::gate, 0.9f, 0.6f, tempo, (double) start / 48000.0 * 400.0 / 60.0); });
         outputs[k++] = s.left;
     }
     EXPECT_EQ (outputs[0], outputs[1]);
@@ -285,7 +296,8 @@ TEST (LiveFx, LongRunsWrapEveryLine)
         FxRun run (rate, 100);
         run.tempo = 20.0;
         auto s = sine (123.0, rate, (size_t) (30.0 * rate), 0.7f);
-        run.run (s, 0, s.size(), [&] (size_t start) { return (start / 10400) % 3 != 2; }, (FxType) type, 1.0f, 1.0f);
+        run.run (
+            s, 0, s.size(), [&] (size_t start) { return (start / 10400) % 3 != 2; }, (FxType) type, 1.0f, 1.0f);
 
         for (float v : s.left)
             ASSERT_TRUE (std::isfinite (v) && std::abs (v) < 8.0f) << nameOf ((FxType) type);

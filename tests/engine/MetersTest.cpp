@@ -27,13 +27,14 @@ TEST (Meters, ResetIsNeverLostUnderContention)
         std::atomic<bool> done { false };
         int loudReadings = 0;
 
-        std::thread audio ([&]
-        {
-            zuv::raisePeak (meter, 1.0f);
-            for (int i = 0; i < 200000; ++i)
-                zuv::raisePeak (meter, 0.25f);
-            done = true;
-        });
+        std::thread audio (
+            [&]
+            {
+                zuv::raisePeak (meter, 1.0f);
+                for (int i = 0; i < 200000; ++i)
+                    zuv::raisePeak (meter, 0.25f);
+                done = true;
+            });
 
         while (! done.load())
             if (zuv::takePeak (meter) == 1.0f)

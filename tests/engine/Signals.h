@@ -12,7 +12,11 @@ struct Stereo
 {
     std::vector<float> left, right;
 
-    explicit Stereo (size_t n = 0) : left (n, 0.0f), right (n, 0.0f) {}
+    explicit Stereo (size_t n = 0)
+        : left (n, 0.0f)
+        , right (n, 0.0f)
+    {
+    }
     size_t size() const noexcept { return left.size(); }
 };
 

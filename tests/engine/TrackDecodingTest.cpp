@@ -26,7 +26,9 @@ juce::AudioBuffer<float> makeSignal (int numChannels, int frames, double rate)
         const double t = i / rate;
         const double env = (t < 0.5 ? 0.02 : 1.0) * (0.6 + 0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 0.7 * t));
         const double left = 0.5 * env * std::sin (2.0 * juce::MathConstants<double>::pi * (200.0 * t + 600.0 * t * t));
-        const double right = 0.4 * env * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * t + 3.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 1.3 * t));
+        const double right = 0.4 * env
+                             * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * t
+                                         + 3.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 1.3 * t));
         buffer.setSample (0, i, (float) left);
         if (numChannels > 1)
             buffer.setSample (1, i, (float) right);
@@ -34,8 +36,8 @@ juce::AudioBuffer<float> makeSignal (int numChannels, int frames, double rate)
     return buffer;
 }
 
-bool writeWithJuce (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& buffer,
-                    double rate, int bits, int quality = 0)
+bool writeWithJuce (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& buffer, double rate,
+                    int bits, int quality = 0)
 {
     file.deleteFile();
     auto stream = file.createOutputStream();
@@ -78,8 +80,8 @@ bool runFfmpeg (const juce::String& ffmpeg, const juce::StringArray& args)
 
 /** The best normalised correlation of a decoded channel against the reference over one second
     from the middle, for lags up to maxLag, and the lag where it is found. */
-std::pair<double, int> bestCorrelation (const float* reference, int referenceFrames, const float* decoded,
-                                        int decodedFrames, int maxLag)
+std::pair<double, int> bestCorrelation (const float* reference, int referenceFrames, const float* decoded, int decodedFrames,
+                                        int maxLag)
 {
     const int start = referenceFrames / 2 - 12000;
     const int length = 24000;
@@ -228,10 +230,8 @@ TEST_P (DecodeFormats, DecodesToTheReferenceLengthAndContent)
 
 INSTANTIATE_TEST_SUITE_P (
     Containers, DecodeFormats,
-    ::testing::Values (FormatCase { "wav", ".wav", {}, 0, 0, 0.999 },
-                       FormatCase { "aiff", ".aiff", {}, 0, 0, 0.999 },
-                       FormatCase { "flac", ".flac", {}, 0, 0, 0.999 },
-                       FormatCase { "ogg", ".ogg", {}, 0, 0, 0.98 },
+    ::testing::Values (FormatCase { "wav", ".wav", {}, 0, 0, 0.999 }, FormatCase { "aiff", ".aiff", {}, 0, 0, 0.999 },
+                       FormatCase { "flac", ".flac", {}, 0, 0, 0.999 }, FormatCase { "ogg", ".ogg", {}, 0, 0, 0.98 },
                        FormatCase { "wave", ".wave", { "-c:a", "pcm_s16le", "-f", "wav" }, 0, 0, 0.999 },
                        FormatCase { "mp3", ".mp3", { "-c:a", "libmp3lame", "-b:a", "192k" }, 1152, 0, 0.98 },
                        FormatCase { "m4a", ".m4a", { "-c:a", "aac", "-b:a", "192k" }, 1024, 0, 0.98 },
@@ -262,8 +262,8 @@ TEST_F (DecodeFiles, VbrMp3WithoutSeekHeaderDecodesToItsFullLength)
     ASSERT_TRUE (writeWithJuce (*std::make_unique<juce::WavAudioFormat>(), wav, makeSignal (2, frames, kRate), kRate, 16));
 
     const auto mp3 = temp.file ("vbr.mp3");
-    ASSERT_TRUE (runFfmpeg (ffmpeg, { "-i", wav.getFullPathName(), "-c:a", "libmp3lame", "-q:a", "2",
-                                      "-write_xing", "0", mp3.getFullPathName() }));
+    ASSERT_TRUE (runFfmpeg (
+        ffmpeg, { "-i", wav.getFullPathName(), "-c:a", "libmp3lame", "-q:a", "2", "-write_xing", "0", mp3.getFullPathName() }));
 
     const auto track = zuv::loadTrack (mp3, nullptr);
     ASSERT_NE (track, nullptr);
@@ -372,9 +372,9 @@ TEST_F (DecodeFiles, FfmpegReaderCarriesTags)
     for (auto* ext : { ".mp3", ".m4a" })
     {
         const auto out = temp.file (juce::String ("tags") + ext);
-        ASSERT_TRUE (runFfmpeg (ffmpeg, { "-i", wav.getFullPathName(), "-metadata", "title=Night Drive", "-metadata",
-                                          "artist=Ana Ruiz", "-metadata", "album=Coastline", "-metadata", "genre=House",
-                                          out.getFullPathName() }));
+        ASSERT_TRUE (
+            runFfmpeg (ffmpeg, { "-i", wav.getFullPathName(), "-metadata", "title=Night Drive", "-metadata", "artist=Ana Ruiz",
+                                 "-metadata", "album=Coastline", "-metadata", "genre=House", out.getFullPathName() }));
 
         std::unique_ptr<juce::AudioFormatReader> reader (zuv::audioFormats().createReaderFor (out));
         ASSERT_NE (reader, nullptr) << ext;
@@ -391,8 +391,14 @@ TEST_F (DecodeFiles, FfmpegReaderCarriesTags)
 
 namespace
 {
-void put32le (juce::MemoryOutputStream& out, uint32_t v) { out.writeInt ((int) v); }
-void put64le (juce::MemoryOutputStream& out, uint64_t v) { out.writeInt64 ((juce::int64) v); }
+void put32le (juce::MemoryOutputStream& out, uint32_t v)
+{
+    out.writeInt ((int) v);
+}
+void put64le (juce::MemoryOutputStream& out, uint64_t v)
+{
+    out.writeInt64 ((juce::int64) v);
+}
 
 /** A WAV whose header claims far more frames than the few it holds. */
 juce::MemoryBlock hugeWav (bool rf64)
@@ -501,7 +507,9 @@ TEST_F (DecodeFiles, DamagedFilesFailCleanly)
 
 TEST (AudioExtensions, ListAndFileTest)
 {
-    const juce::StringArray expected { ".wav", ".wave", ".aif", ".aiff", ".flac", ".ogg", ".mp3", ".m4a", ".aac", ".mp4", ".caf" };
+    const juce::StringArray expected {
+        ".wav", ".wave", ".aif", ".aiff", ".flac", ".ogg", ".mp3", ".m4a", ".aac", ".mp4", ".caf"
+    };
     EXPECT_EQ (zuv::audioExtensions(), expected);
 
     DecodeFolder temp;
@@ -512,8 +520,8 @@ TEST (AudioExtensions, ListAndFileTest)
         bool audio;
     };
     const Case cases[] = {
-        { "Song.MP3", false, true }, { "a.flac", false, true }, { "b.Caf", false, true },
-        { "song.opus", false, false }, { "clip.bwf", false, false }, { "notes.txt", false, false },
+        { "Song.MP3", false, true },     { "a.flac", false, true },    { "b.Caf", false, true },
+        { "song.opus", false, false },   { "clip.bwf", false, false }, { "notes.txt", false, false },
         { "noextension", false, false }, { "x.wav", true, false },
     };
 
@@ -558,10 +566,9 @@ TEST (WaveSummary, HopAndPointCount)
         size_t points;
     };
     const Case cases[] = {
-        { 44100.0, 100, 294, 1 }, { 44100.0, 294, 294, 1 }, { 44100.0, 295, 294, 2 },
-        { 48000.0, 3200, 320, 10 }, { 96000.0, 641, 640, 2 }, { 11025.0, 74, 74, 1 },
-        { 225.0, 5, 2, 3 },   // 1.5 rounds to the even 2
-        { 100.0, 3, 1, 3 }, { 44100.0, 0, 294, 0 },
+        { 44100.0, 100, 294, 1 }, { 44100.0, 294, 294, 1 }, { 44100.0, 295, 294, 2 }, { 48000.0, 3200, 320, 10 },
+        { 96000.0, 641, 640, 2 }, { 11025.0, 74, 74, 1 },   { 225.0, 5, 2, 3 }, // 1.5 rounds to the even 2
+        { 100.0, 3, 1, 3 },       { 44100.0, 0, 294, 0 },
     };
 
     for (const auto& c : cases)
@@ -592,8 +599,10 @@ TEST (WaveSummary, BandsFollowTheSignal)
 
     const auto silent = summarise ([] (int) { return 0.0f; });
     const auto square = summarise ([] (int i) { return (i / 50) % 2 == 0 ? 1.0f : -1.0f; });
-    const auto bass = summarise ([&] (int i) { return 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 50.0 * i / rate); });
-    const auto hiss = summarise ([&] (int i) { return 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 9000.0 * i / rate); });
+    const auto bass = summarise ([&] (int i)
+                                 { return 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 50.0 * i / rate); });
+    const auto hiss = summarise ([&] (int i)
+                                 { return 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 9000.0 * i / rate); });
 
     const size_t mid = silent.overall.size() / 2;
     for (size_t p = 0; p < silent.overall.size(); ++p)
@@ -621,8 +630,8 @@ TEST_F (DecodeFiles, FallbackMp3ReaderStillOpensRealMp3)
     for (auto* tagged : { "1", "0" })
     {
         const auto mp3 = temp.file (juce::String ("fallback") + tagged + ".mp3");
-        ASSERT_TRUE (runFfmpeg (ffmpeg, { "-i", wav.getFullPathName(), "-c:a", "libmp3lame", "-write_id3v2", tagged,
-                                          "-metadata", "title=x", mp3.getFullPathName() }));
+        ASSERT_TRUE (runFfmpeg (ffmpeg, { "-i", wav.getFullPathName(), "-c:a", "libmp3lame", "-write_id3v2", tagged, "-metadata",
+                                          "title=x", mp3.getFullPathName() }));
 
         auto* fallback = zuv::audioFormats().getKnownFormat (5);
         std::unique_ptr<juce::AudioFormatReader> reader (fallback->createReaderFor (mp3.createInputStream().release(), true));
@@ -648,17 +657,17 @@ TEST (TrackDecodingStress, ConcurrentLoadsEachBuildTheWholeSummary)
     std::atomic<int> mismatches { 0 };
     std::vector<std::thread> threads;
     for (int t = 0; t < 3; ++t)
-        threads.emplace_back ([&]
-                              {
-                                  for (int i = 0; i < 3; ++i)
-                                  {
-                                      const auto track = zuv::loadTrack (wav, nullptr);
-                                      if (track == nullptr || track->summary.overall != summary.overall
-                                          || track->summary.low != summary.low || track->summary.mid != summary.mid
-                                          || track->summary.high != summary.high)
-                                          ++mismatches;
-                                  }
-                              });
+        threads.emplace_back (
+            [&]
+            {
+                for (int i = 0; i < 3; ++i)
+                {
+                    const auto track = zuv::loadTrack (wav, nullptr);
+                    if (track == nullptr || track->summary.overall != summary.overall || track->summary.low != summary.low
+                        || track->summary.mid != summary.mid || track->summary.high != summary.high)
+                        ++mismatches;
+                }
+            });
     for (auto& thread : threads)
         thread.join();
 

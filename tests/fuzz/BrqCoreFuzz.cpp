@@ -67,8 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     int64_t now = 1'000'000'000;
     brq::Core core (1000, 2000, "fuzz", 120.0, 4000, now);
-    const brq::Endpoint sources[4] = { { 0x0A000002, 7002 }, { 0x0A000003, 7003 }, { 0x0A000002, 9999 },
-                                       { 0x0A000001, 4000 } };
+    const brq::Endpoint sources[4] = { { 0x0A000002, 7002 }, { 0x0A000003, 7003 }, { 0x0A000002, 9999 }, { 0x0A000001, 4000 } };
 
     size_t pos = 0;
     while (pos + 3 <= size)

@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     // Whatever was found must be valid text.
-    for (const auto* field : {&tags.title, &tags.artist, &tags.album, &tags.genre})
-        if (!juce::CharPointer_UTF8::isValidString (field->toRawUTF8(), (int) field->getNumBytesAsUTF8()))
+    for (const auto* field : { &tags.title, &tags.artist, &tags.album, &tags.genre })
+        if (! juce::CharPointer_UTF8::isValidString (field->toRawUTF8(), (int) field->getNumBytesAsUTF8()))
             __builtin_trap();
     return 0;
 }

@@ -29,13 +29,16 @@ constexpr const char* kFileVariable = "QUIBE_CRASH_SAVER_FILE";
 zuv::Collection::Jobs noJobs()
 {
     zuv::Collection::Jobs jobs;
-    jobs.scan = [] (const juce::File&) { return juce::Array<juce::File>{}; };
-    jobs.readTags = [] (const juce::File&) { return zuv::TrackTags{}; };
-    jobs.analyse = [] (const juce::File&, const std::atomic<bool>&) { return zuv::analysis::Result{}; };
+    jobs.scan = [] (const juce::File&) { return juce::Array<juce::File> {}; };
+    jobs.readTags = [] (const juce::File&) { return zuv::TrackTags {}; };
+    jobs.analyse = [] (const juce::File&, const std::atomic<bool>&) { return zuv::analysis::Result {}; };
     return jobs;
 }
 
-juce::String trackPath (int i) { return "/nowhere/music/" + juce::String (i) + " - a track with a longer name.mp3"; }
+juce::String trackPath (int i)
+{
+    return "/nowhere/music/" + juce::String (i) + " - a track with a longer name.mp3";
+}
 
 /** The generation a save carries: in the playlist's name and in the cue of the first and the
     last track, so a file mixing two saves is caught. -1 when the three disagree. */
@@ -65,7 +68,7 @@ TEST (CollectionCrashChild, DISABLED_SavesInALoop)
         c.renamePlaylist (0, juce::String (g));
         c.setCuePoint (trackPath (0), g);
         c.setCuePoint (trackPath (kTracks - 1), g);
-        if (!c.saveNow())
+        if (! c.saveNow())
             std::_Exit (3);
         if (::write (kReadyFd, "s", 1) != 1)
             std::_Exit (4);
@@ -104,7 +107,7 @@ TEST (CollectionCrashSafety, KilledWhileSavingAlwaysReadsBackComplete)
 
     std::string exe = "/proc/self/exe", all = "--gtest_also_run_disabled_tests",
                 filter = "--gtest_filter=CollectionCrashChild.DISABLED_SavesInALoop";
-    char* argv[] = {exe.data(), all.data(), filter.data(), nullptr};
+    char* argv[] = { exe.data(), all.data(), filter.data(), nullptr };
 
     int last = 0, kills = 0, killedMidSave = 0;
     // At least 30 kills; more while few of them have landed inside the write of a save.

@@ -34,12 +34,12 @@ zuv::TrackEntry oddTrack (const juce::String& path)
     t.phraseStart = 12.75;
     t.kickStart = 1.0e-7;
     t.kickEnd = 287.5;
-    t.sections = {{0.0, 0}, {16.125, 1}, {64.25, 4}, {250.5, 5}};
+    t.sections = { { 0.0, 0 }, { 16.125, 1 }, { 64.25, 4 }, { 250.5, 5 } };
     t.key = 23;
     t.energy = 7;
     t.gain = -3.25f;
     t.cue = 0.5;
-    t.hotcues = {1.5, -1.0, 12.5, -1.0, -1.0, 200.0, -1.0, 0.0};
+    t.hotcues = { 1.5, -1.0, 12.5, -1.0, -1.0, 200.0, -1.0, 0.0 };
     t.playCount = 42;
     t.added = 1690000000123LL;
     return t;
@@ -81,12 +81,12 @@ cf::Contents sampleContents()
     c.folders.add ("/Music/Tech & House");
     c.folders.add (juce::String::fromUTF8 ("/M\xc3\xbasica/\"Odd\" <Folder>"));
     c.tracks.push_back (oddTrack (juce::String::fromUTF8 ("/M\xc3\xbasica/a & b <c> \"d\" 'e'.mp3")));
-    auto plain = zuv::TrackEntry{};
+    auto plain = zuv::TrackEntry {};
     plain.path = "/Music/plain.wav";
     plain.title = "plain";
     c.tracks.push_back (plain);
-    c.playlists.push_back ({"Warm-up & <peak>", {c.tracks[1].path, c.tracks[0].path, c.tracks[1].path}});
-    c.playlists.push_back ({"Empty", {}});
+    c.playlists.push_back ({ "Warm-up & <peak>", { c.tracks[1].path, c.tracks[0].path, c.tracks[1].path } });
+    c.playlists.push_back ({ "Empty", {} });
     return c;
 }
 
@@ -99,11 +99,14 @@ cf::Contents parse (const juce::String& xml)
 
 juce::String document (const juce::String& trackAttributes, const juce::String& root = "QuibeCollection")
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + root + " version=\"1\"><Folders/><Tracks>" +
-           "<Track path=\"/m/a.mp3\" " + trackAttributes + "/></Tracks><Playlists/></" + root + ">";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + root + " version=\"1\"><Folders/><Tracks>"
+           + "<Track path=\"/m/a.mp3\" " + trackAttributes + "/></Tracks><Playlists/></" + root + ">";
 }
 
-juce::String readFile (const juce::File& f) { return f.loadFileAsString(); }
+juce::String readFile (const juce::File& f)
+{
+    return f.loadFileAsString();
+}
 } // namespace
 
 TEST (CollectionFile, RoundTripKeepsEveryFieldAndOddText)
@@ -157,7 +160,7 @@ TEST (CollectionFile, WritesTheFrameworksTextFormat)
         number ("phraseStart", t.phraseStart);
         number ("kickStart", t.kickStart);
         number ("kickEnd", t.kickEnd);
-        if (!t.sections.empty())
+        if (! t.sections.empty())
         {
             juce::StringArray tokens;
             for (auto& s : t.sections)
@@ -192,9 +195,8 @@ TEST (CollectionFile, WritesTheFrameworksTextFormat)
     auto* theirTracks = root.getChildByName ("Tracks");
     auto* ourTracks = parsed->getChildByName ("Tracks");
     for (int i = 0; i < theirTracks->getNumChildElements(); ++i)
-        for (auto name : {"duration", "bpm", "firstBeat", "phraseStart", "kickStart", "kickEnd", "gain", "cue"})
-            theirTracks->getChildElement (i)->setAttribute (name,
-                                                            ourTracks->getChildElement (i)->getStringAttribute (name));
+        for (auto name : { "duration", "bpm", "firstBeat", "phraseStart", "kickStart", "kickEnd", "gain", "cue" })
+            theirTracks->getChildElement (i)->setAttribute (name, ourTracks->getChildElement (i)->getStringAttribute (name));
 
     EXPECT_EQ (juce::String::fromUTF8 (ours.data(), (int) ours.size()), root.toString());
 }
@@ -205,9 +207,9 @@ TEST (CollectionFile, WrittenValuesFollowTheFileRules)
     t.energy = 0;
     t.sections.clear();
     t.key = -1;
-    t.hotcues = {-1, -1, 12.5, -1, -1, -1, -1, -1};
+    t.hotcues = { -1, -1, 12.5, -1, -1, -1, -1, -1 };
     t.added = 1690000000123LL;
-    const auto text = cf::toXml ({}, {t}, {});
+    const auto text = cf::toXml ({}, { t }, {});
 
     EXPECT_EQ (text.find ("energy="), std::string::npos);
     EXPECT_EQ (text.find ("sections="), std::string::npos);
@@ -218,8 +220,8 @@ TEST (CollectionFile, WrittenValuesFollowTheFileRules)
     EXPECT_NE (text.find ("<Folders/>"), std::string::npos);
     EXPECT_NE (text.find ("<Playlists/>"), std::string::npos);
 
-    t.sections = {{0.0, 0}, {64.25, 4}, {3.0, 9}, {4.0, -2}};
-    const auto withSections = cf::toXml ({}, {t}, {});
+    t.sections = { { 0.0, 0 }, { 64.25, 4 }, { 3.0, 9 }, { 4.0, -2 } };
+    const auto withSections = cf::toXml ({}, { t }, {});
     EXPECT_NE (withSections.find ("sections=\"I:0.000,D:64.250,O:3.000,I:4.000\""), std::string::npos);
 }
 
@@ -247,74 +249,74 @@ TEST (CollectionFile, MalformedNumbersReadAsDefaults)
         std::function<void (const zuv::TrackEntry&)> check;
     };
     const Case cases[] = {
-        {"duration=\"nan\" bpm=\"NaN\" firstBeat=\"inf\" cue=\"-inf\"",
-         [] (auto& t)
-         {
-             EXPECT_EQ (t.duration, 0.0);
-             EXPECT_EQ (t.bpm, 0.0);
-             EXPECT_EQ (t.firstBeat, 0.0);
-             EXPECT_EQ (t.cue, 0.0);
-         }},
-        {"phraseStart=\"nan\" kickStart=\"1e400\" kickEnd=\"-5\"",
-         [] (auto& t)
-         {
-             EXPECT_EQ (t.phraseStart, -1.0);
-             EXPECT_EQ (t.kickStart, -1.0);
-             EXPECT_EQ (t.kickEnd, -1.0);
-         }},
-        {"key=\"24\" energy=\"11\" playCount=\"-3\" gain=\"1e30\"",
-         [] (auto& t)
-         {
-             EXPECT_EQ (t.key, -1);
-             EXPECT_EQ (t.energy, 0);
-             EXPECT_EQ (t.playCount, 0);
-             EXPECT_EQ (t.gain, 0.0f);
-         }},
-        {"key=\"99999999999999999999\" added=\"99999999999999999999\" duration=\"-1\" bpm=\"1e9\"",
-         [] (auto& t)
-         {
-             EXPECT_EQ (t.key, -1);
-             EXPECT_EQ (t.added, 0);
-             EXPECT_EQ (t.duration, 0.0);
-             EXPECT_EQ (t.bpm, 0.0);
-         }},
-        {"key=\" 5x\" energy=\"  3\" playCount=\"+4\" duration=\" 12.5abc\" added=\"-12\"",
-         [] (auto& t)
-         {
-             EXPECT_EQ (t.key, 5);
-             EXPECT_EQ (t.energy, 3);
-             EXPECT_EQ (t.playCount, 4);
-             EXPECT_EQ (t.duration, 12.5);
-             EXPECT_EQ (t.added, -12);
-         }},
-        {"bpm=\"fast\" key=\"\" hotcues=\"nan,inf,-2,abc\"",
-         [] (auto& t)
-         {
-             EXPECT_EQ (t.bpm, 0.0);
-             EXPECT_EQ (t.key, 0); // no digits read as 0, like atoi
-             for (auto h : t.hotcues)
-                 EXPECT_TRUE (h == -1.0 || h == 0.0) << h;
-             EXPECT_EQ (t.hotcues[3], 0.0);
-         }},
-        {"",
-         [] (auto& t)
-         {
-             // Everything missing: the fresh record.
-             EXPECT_EQ (t.title, "");
-             EXPECT_EQ (t.duration, 0.0);
-             EXPECT_FALSE (t.analyzed);
-             EXPECT_EQ (t.phraseStart, -1.0);
-             EXPECT_EQ (t.kickStart, -1.0);
-             EXPECT_EQ (t.kickEnd, -1.0);
-             EXPECT_EQ (t.key, -1);
-             EXPECT_EQ (t.energy, 0);
-             EXPECT_EQ (t.gain, 0.0f);
-             for (auto h : t.hotcues)
-                 EXPECT_EQ (h, -1.0);
-             EXPECT_TRUE (t.sections.empty());
-             EXPECT_EQ (t.playCount, 0);
-             EXPECT_EQ (t.added, 0);
-         }},
+        { "duration=\"nan\" bpm=\"NaN\" firstBeat=\"inf\" cue=\"-inf\"",
+          [] (auto& t)
+          {
+              EXPECT_EQ (t.duration, 0.0);
+              EXPECT_EQ (t.bpm, 0.0);
+              EXPECT_EQ (t.firstBeat, 0.0);
+              EXPECT_EQ (t.cue, 0.0);
+          } },
+        { "phraseStart=\"nan\" kickStart=\"1e400\" kickEnd=\"-5\"",
+          [] (auto& t)
+          {
+              EXPECT_EQ (t.phraseStart, -1.0);
+              EXPECT_EQ (t.kickStart, -1.0);
+              EXPECT_EQ (t.kickEnd, -1.0);
+          } },
+        { "key=\"24\" energy=\"11\" playCount=\"-3\" gain=\"1e30\"",
+          [] (auto& t)
+          {
+              EXPECT_EQ (t.key, -1);
+              EXPECT_EQ (t.energy, 0);
+              EXPECT_EQ (t.playCount, 0);
+              EXPECT_EQ (t.gain, 0.0f);
+          } },
+        { "key=\"99999999999999999999\" added=\"99999999999999999999\" duration=\"-1\" bpm=\"1e9\"",
+          [] (auto& t)
+          {
+              EXPECT_EQ (t.key, -1);
+              EXPECT_EQ (t.added, 0);
+              EXPECT_EQ (t.duration, 0.0);
+              EXPECT_EQ (t.bpm, 0.0);
+          } },
+        { "key=\" 5x\" energy=\"  3\" playCount=\"+4\" duration=\" 12.5abc\" added=\"-12\"",
+          [] (auto& t)
+          {
+              EXPECT_EQ (t.key, 5);
+              EXPECT_EQ (t.energy, 3);
+              EXPECT_EQ (t.playCount, 4);
+              EXPECT_EQ (t.duration, 12.5);
+              EXPECT_EQ (t.added, -12);
+          } },
+        { "bpm=\"fast\" key=\"\" hotcues=\"nan,inf,-2,abc\"",
+          [] (auto& t)
+          {
+              EXPECT_EQ (t.bpm, 0.0);
+              EXPECT_EQ (t.key, 0); // no digits read as 0, like atoi
+              for (auto h : t.hotcues)
+                  EXPECT_TRUE (h == -1.0 || h == 0.0) << h;
+              EXPECT_EQ (t.hotcues[3], 0.0);
+          } },
+        { "",
+          [] (auto& t)
+          {
+              // Everything missing: the fresh record.
+              EXPECT_EQ (t.title, "");
+              EXPECT_EQ (t.duration, 0.0);
+              EXPECT_FALSE (t.analyzed);
+              EXPECT_EQ (t.phraseStart, -1.0);
+              EXPECT_EQ (t.kickStart, -1.0);
+              EXPECT_EQ (t.kickEnd, -1.0);
+              EXPECT_EQ (t.key, -1);
+              EXPECT_EQ (t.energy, 0);
+              EXPECT_EQ (t.gain, 0.0f);
+              for (auto h : t.hotcues)
+                  EXPECT_EQ (h, -1.0);
+              EXPECT_TRUE (t.sections.empty());
+              EXPECT_EQ (t.playCount, 0);
+              EXPECT_EQ (t.added, 0);
+          } },
     };
 
     for (const auto& c : cases)
@@ -334,19 +336,18 @@ TEST (CollectionFile, ListAttributesAndAnalysedFlag)
         bool analysed;
     };
     const Case flags[] = {
-        {"analyzed=\"1\" analysisVersion=\"7\"", true},
-        {"analyzed=\"yes\" analysisVersion=\"7\"", true},
-        {"analyzed=\" True\" analysisVersion=\"8\"", true},
-        {"analyzed=\"1\" analysisVersion=\"6\"", false},
-        {"analyzed=\"1\"", false},
-        {"analyzed=\"0\" analysisVersion=\"7\"", false},
-        {"analyzed=\"no\" analysisVersion=\"7\"", false},
+        { "analyzed=\"1\" analysisVersion=\"7\"", true },
+        { "analyzed=\"yes\" analysisVersion=\"7\"", true },
+        { "analyzed=\" True\" analysisVersion=\"8\"", true },
+        { "analyzed=\"1\" analysisVersion=\"6\"", false },
+        { "analyzed=\"1\"", false },
+        { "analyzed=\"0\" analysisVersion=\"7\"", false },
+        { "analyzed=\"no\" analysisVersion=\"7\"", false },
     };
     for (const auto& c : flags)
         EXPECT_EQ (parse (document (c.attributes)).tracks[0].analyzed, c.analysed) << c.attributes;
 
-    const auto t =
-        parse (document ("sections=\"I:0.000,X:10.000,i:20.000,D:30.000,D30,O:\" hotcues=\"1.5,,2.5\"")).tracks[0];
+    const auto t = parse (document ("sections=\"I:0.000,X:10.000,i:20.000,D:30.000,D30,O:\" hotcues=\"1.5,,2.5\"")).tracks[0];
     ASSERT_EQ (t.sections.size(), 3u);
     EXPECT_EQ (t.sections[0].label, 0);
     EXPECT_EQ (t.sections[1].label, 4);
@@ -364,12 +365,11 @@ TEST (CollectionFile, StructureRules)
     // Any child name counts inside the lists; a record without a path, or with a path already
     // read, is skipped; element names are matched ignoring case; playlist entries keep empty
     // and duplicate paths.
-    const auto c =
-        parse ("<QuibeCollection><folders><Folder path=\"/a\"/><X path=\"/a\"/><Y/></folders>"
-               "<TRACKS><Track path=\"/m/1.mp3\" title=\"first\"/><Other path=\"/m/1.mp3\" title=\"second\"/>"
-               "<Track title=\"no path\"/><Track path=\"\"/><Song path=\"/m/2.mp3\"/></TRACKS>"
-               "<Playlists><Playlist name=\"p\"><Entry path=\"/m/1.mp3\"/><E path=\"/m/1.mp3\"/><E/></Playlist>"
-               "<Foo/></Playlists></QuibeCollection>");
+    const auto c = parse ("<QuibeCollection><folders><Folder path=\"/a\"/><X path=\"/a\"/><Y/></folders>"
+                          "<TRACKS><Track path=\"/m/1.mp3\" title=\"first\"/><Other path=\"/m/1.mp3\" title=\"second\"/>"
+                          "<Track title=\"no path\"/><Track path=\"\"/><Song path=\"/m/2.mp3\"/></TRACKS>"
+                          "<Playlists><Playlist name=\"p\"><Entry path=\"/m/1.mp3\"/><E path=\"/m/1.mp3\"/><E/></Playlist>"
+                          "<Foo/></Playlists></QuibeCollection>");
     EXPECT_EQ (c.folders, paths ("/a", "/a", ""));
     ASSERT_EQ (c.tracks.size(), 2u);
     EXPECT_EQ (c.tracks[0].title, "first");
@@ -392,8 +392,8 @@ TEST (CollectionFile, DamagedDocumentsAreRefusedWhole)
         EXPECT_TRUE (out.tracks.empty());
     }
 
-    const char* bad[] = {"", "not xml", "<QuibeCollection><Tracks></QuibeCollection>",
-                         "<QuibeCollection>\xff\xfe</QuibeCollection>", "<QuibeCollection a=\"1\" a=/>"};
+    const char* bad[] = { "", "not xml", "<QuibeCollection><Tracks></QuibeCollection>",
+                          "<QuibeCollection>\xff\xfe</QuibeCollection>", "<QuibeCollection a=\"1\" a=/>" };
     for (auto* text : bad)
     {
         cf::Contents out;
@@ -405,7 +405,7 @@ class CollectionFileOnDisk : public ::testing::Test
 {
 protected:
     zuv::test::TempFolder folder;
-    juce::File file{juce::String (folder.path().string()) + "/Qorvex/Quibe/collection.xml"};
+    juce::File file { juce::String (folder.path().string()) + "/Qorvex/Quibe/collection.xml" };
 
     std::string sampleText()
     {

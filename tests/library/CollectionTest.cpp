@@ -34,7 +34,7 @@ protected:
     juce::String add (const juce::String& relative)
     {
         const auto f = dir.makeFile (relative);
-        c->addFiles ({f});
+        c->addFiles ({ f });
         return f.getFullPathName();
     }
 
@@ -57,13 +57,13 @@ TEST (CollectionPaths, IsUnder)
         bool under;
     };
     const Case cases[] = {
-        {"/Music/Techno/a.mp3", "/Music/Tech", false},
-        {"/Music/Tech/a.mp3", "/Music/Tech/", true},
-        {"/Music/Tech/a.mp3", "/Music/Tech", true},
-        {"/Music/Tech", "/Music/Tech", true},
-        {"/Music/tech/a.mp3", "/Music/Tech", false},
-        {"/Music/Tech", "/Music/Tech/", false},
-        {"/a", "/", true},
+        { "/Music/Techno/a.mp3", "/Music/Tech", false },
+        { "/Music/Tech/a.mp3", "/Music/Tech/", true },
+        { "/Music/Tech/a.mp3", "/Music/Tech", true },
+        { "/Music/Tech", "/Music/Tech", true },
+        { "/Music/tech/a.mp3", "/Music/Tech", false },
+        { "/Music/Tech", "/Music/Tech/", false },
+        { "/a", "/", true },
     };
     for (const auto& k : cases)
         EXPECT_EQ (zuv::isUnder (k.path, k.folder), k.under) << k.path << " in " << k.folder;
@@ -75,7 +75,7 @@ TEST_F (CollectionModel, AddFilesMakesFreshRecordsAndQueuesTags)
     EXPECT_EQ (before, 1); // no file to read: only the start-up queueing counted
     const auto song = dir.makeFile ("in/Artist - Song.MP3");
     const auto picture = dir.makeFile ("in/cover.jpg");
-    c->addFiles ({song, picture, song});
+    c->addFiles ({ song, picture, song });
 
     ASSERT_EQ (c->tracks.size(), 1u);
     const auto& t = c->tracks[0];
@@ -89,7 +89,7 @@ TEST_F (CollectionModel, AddFilesMakesFreshRecordsAndQueuesTags)
 
     // Only a folder: queued for a scan, no change for the views.
     const auto counter = c->getChangeCounter();
-    c->addFiles ({dir.root().getChildFile ("in")});
+    c->addFiles ({ dir.root().getChildFile ("in") });
     EXPECT_EQ (c->getChangeCounter(), counter);
 
     ASSERT_TRUE (zuv::test::settle (*c));
@@ -189,21 +189,21 @@ TEST_F (CollectionModel, PlaylistsAndTrackRemoval)
     ASSERT_EQ (c->playlists.size(), 2u);
     EXPECT_EQ (c->playlists[0].name, "Set");
 
-    c->addToPlaylist (0, {a, b, a, outside, "/no/such.txt"});
+    c->addToPlaylist (0, { a, b, a, outside, "/no/such.txt" });
     EXPECT_EQ (c->playlists[0].paths, paths (a, b, a, outside, "/no/such.txt"));
     EXPECT_NE (c->find (outside), nullptr); // an audio file not held becomes a record
     EXPECT_EQ (c->find ("/no/such.txt"), nullptr);
-    c->addToPlaylist (1, {b});
+    c->addToPlaylist (1, { b });
 
     auto counter = c->getChangeCounter();
-    c->removeFromPlaylist (0, {"/nothing"});
+    c->removeFromPlaylist (0, { "/nothing" });
     EXPECT_EQ (c->getChangeCounter(), counter + 1);
-    c->removeFromPlaylist (0, {a});
+    c->removeFromPlaylist (0, { a });
     EXPECT_EQ (c->playlists[0].paths, paths (b, outside, "/no/such.txt"));
 
     c->markPlayed (b);
     counter = c->getChangeCounter();
-    c->removeTracks ({b, "/not/held", b});
+    c->removeTracks ({ b, "/not/held", b });
     EXPECT_EQ (c->getChangeCounter(), counter + 1);
     EXPECT_EQ (c->find (b), nullptr);
     EXPECT_EQ (c->indexOf (outside), 1);
@@ -221,8 +221,8 @@ TEST_F (CollectionModel, PlaylistsAndTrackRemoval)
     EXPECT_EQ (c->playlists[0].name, "Closing");
 
     counter = c->getChangeCounter();
-    c->addToPlaylist (7, {a});
-    c->removeFromPlaylist (-1, {a});
+    c->addToPlaylist (7, { a });
+    c->removeFromPlaylist (-1, { a });
     c->deletePlaylist (3);
     EXPECT_EQ (c->getChangeCounter(), counter);
 }
@@ -271,7 +271,7 @@ TEST_F (CollectionModel, RemovingAMusicFolder)
     const auto outerTrack = add ("Music/b.wav");
     const auto sibling = add ("Music/TechnoX/c.wav");
     c->createPlaylist ("p");
-    c->addToPlaylist (0, {innerTrack, outerTrack});
+    c->addToPlaylist (0, { innerTrack, outerTrack });
     ASSERT_TRUE (zuv::test::settle (*c));
 
     // The outer folder still holds the inner one's tracks: nothing is removed.
@@ -296,9 +296,9 @@ TEST_F (CollectionModel, StatusLine)
     add ("c.wav");
     EXPECT_EQ (c->getStatusText(), "Reading tags (3)");
 
-    c->queueAnalysis ({a});
+    c->queueAnalysis ({ a });
     EXPECT_EQ (c->getStatusText(), "Analyzing 1 track");
-    c->addFiles ({dir.root()});
+    c->addFiles ({ dir.root() });
     EXPECT_EQ (c->getStatusText(), "Scanning folders...");
 
     recorder.open();
@@ -313,7 +313,7 @@ TEST_F (CollectionModel, QueueingOnlyCountsForTheViews)
     ASSERT_TRUE (c->saveNow());
 
     const auto counter = c->getChangeCounter();
-    c->queueAnalysis ({a, "/not/held.mp3", a});
+    c->queueAnalysis ({ a, "/not/held.mp3", a });
     c->rescanFolders();
     EXPECT_EQ (c->getChangeCounter(), counter + 4);
     EXPECT_FALSE (c->isDirty());
@@ -334,7 +334,7 @@ TEST_F (CollectionModel, SaveTimerDebouncesButNeverWaitsPastTheLongestDelay)
     auto lastChange = start;
     juce::uint32 longestGap = 0;
     int n = 0;
-    while (!file.existsAsFile() && juce::Time::getMillisecondCounter() - start < 5000)
+    while (! file.existsAsFile() && juce::Time::getMillisecondCounter() - start < 5000)
     {
         const auto now = juce::Time::getMillisecondCounter();
         longestGap = std::max (longestGap, now - lastChange);
@@ -365,7 +365,7 @@ TEST_F (CollectionModel, DestructionWritesAPendingChangeAndReopens)
     ASSERT_TRUE (zuv::test::settle (*c));
     c->setHotcue (a, 2, 33.5);
     c->createPlaylist ("kept");
-    c->addToPlaylist (0, {a, a});
+    c->addToPlaylist (0, { a, a });
     c->markPlayed (a);
     c.reset();
 
@@ -441,7 +441,7 @@ TEST_F (CollectionModel, FailedSaveIsShownUntilASaveSucceeds)
     EXPECT_FALSE (c->saveNow());
     EXPECT_TRUE (c->isDirty());
     EXPECT_TRUE (c->getStatusText().contains ("Couldn't save the collection")) << c->getStatusText();
-    c->addFiles ({dir.root()});
+    c->addFiles ({ dir.root() });
     EXPECT_TRUE (c->getStatusText().contains ("Couldn't save")) << "hidden behind the progress line";
 
     ASSERT_TRUE (file.deleteRecursively());
@@ -457,10 +457,10 @@ TEST_F (CollectionModel, EarlierRootIsWrittenBackWithTheCurrentOne)
     const auto track = dir.makeFile ("old.wav").getFullPathName();
     const auto file = dir.collectionFile();
     ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\"?>\n<GlimmoraCollection version=\"1\"><Folders/><Tracks>"
-                                       "<Track path=\"" +
-                                       track +
-                                       "\" title=\"Old\" analyzed=\"1\" analysisVersion=\"7\"/>"
-                                       "</Tracks><Playlists/></GlimmoraCollection>"));
+                                       "<Track path=\""
+                                       + track
+                                       + "\" title=\"Old\" analyzed=\"1\" analysisVersion=\"7\"/>"
+                                         "</Tracks><Playlists/></GlimmoraCollection>"));
     open();
     ASSERT_EQ (c->tracks.size(), 1u);
     EXPECT_TRUE (c->tracks[0].analyzed);

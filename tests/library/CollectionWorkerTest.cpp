@@ -25,10 +25,7 @@ protected:
 
     void open() { c = std::make_unique<Collection> (dir.collectionFile(), recorder.jobs()); }
 
-    juce::String path (const juce::String& relative) const
-    {
-        return dir.root().getChildFile (relative).getFullPathName();
-    }
+    juce::String path (const juce::String& relative) const { return dir.root().getChildFile (relative).getFullPathName(); }
 };
 } // namespace
 
@@ -41,15 +38,15 @@ TEST_F (CollectionWorker, ServesScansThenTagsThenAnalysisInQueueOrderAndRefusesD
     folder.createDirectory();
 
     recorder.close();
-    c->addFiles ({a});
+    c->addFiles ({ a });
     ASSERT_TRUE (recorder.waitForCalls (1)); // held at the gate: everything below waits
 
-    c->queueAnalysis ({a.getFullPathName()});
-    c->addFiles ({b, d});
+    c->queueAnalysis ({ a.getFullPathName() });
+    c->addFiles ({ b, d });
     c->worker->add (Collection::Worker::ReadTags, b.getFullPathName());
-    c->addFiles ({folder});
+    c->addFiles ({ folder });
     c->worker->add (Collection::Worker::Scan, folder.getFullPathName());
-    c->queueAnalysis ({d.getFullPathName(), a.getFullPathName()});
+    c->queueAnalysis ({ d.getFullPathName(), a.getFullPathName() });
     c->worker->add (Collection::Worker::ReadTags, d.getFullPathName());
 
     const auto state = c->worker->getState();
@@ -61,9 +58,9 @@ TEST_F (CollectionWorker, ServesScansThenTagsThenAnalysisInQueueOrderAndRefusesD
 
     recorder.open();
     ASSERT_TRUE (zuv::test::settle (*c));
-    const std::vector<Call> expected{
-        {kTags, a.getFullPathName()}, {kScan, folder.getFullPathName()}, {kTags, b.getFullPathName()},
-        {kTags, d.getFullPathName()}, {kAnalyse, a.getFullPathName()},   {kAnalyse, d.getFullPathName()},
+    const std::vector<Call> expected {
+        { kTags, a.getFullPathName() }, { kScan, folder.getFullPathName() }, { kTags, b.getFullPathName() },
+        { kTags, d.getFullPathName() }, { kAnalyse, a.getFullPathName() },   { kAnalyse, d.getFullPathName() },
     };
     EXPECT_EQ (recorder.calls(), expected);
     EXPECT_TRUE (c->find (a.getFullPathName())->analyzed);
@@ -72,7 +69,7 @@ TEST_F (CollectionWorker, ServesScansThenTagsThenAnalysisInQueueOrderAndRefusesD
     // An idle worker picks new work up at once, not at the end of its half-second wait.
     juce::Thread::sleep (100);
     const auto start = juce::Time::getMillisecondCounter();
-    c->queueAnalysis ({b.getFullPathName()});
+    c->queueAnalysis ({ b.getFullPathName() });
     ASSERT_TRUE (recorder.waitForCalls (expected.size() + 1));
     EXPECT_LT (juce::Time::getMillisecondCounter() - start, 300u);
 }
@@ -91,14 +88,13 @@ TEST_F (CollectionWorker, StartupQueuesWhatEachStoredTrackNeeds)
 
     const auto track = [] (const juce::String& p, const char* attributes)
     { return "<Track path=\"" + p + "\" bpm=\"90\" " + attributes + "/>"; };
-    const auto text =
-        "<QuibeCollection version=\"1\"><Folders><Folder path=\"" + music.getFullPathName() + "\"/></Folders><Tracks>" +
-        track (current, "analyzed=\"1\" analysisVersion=\"7\" duration=\"100\"") +
-        track (older, "analyzed=\"1\" analysisVersion=\"6\" duration=\"100\"") +
-        track (untagged, "analyzed=\"1\" analysisVersion=\"6\" duration=\"0\"") +
-        track (unanalysed, "analyzed=\"0\" analysisVersion=\"7\" duration=\"50\"") +
-        track (missing, "analyzed=\"0\" duration=\"100\"") + track (folderTrack, "analyzed=\"0\" duration=\"100\"") +
-        "</Tracks><Playlists/></QuibeCollection>";
+    const auto text = "<QuibeCollection version=\"1\"><Folders><Folder path=\"" + music.getFullPathName()
+                      + "\"/></Folders><Tracks>" + track (current, "analyzed=\"1\" analysisVersion=\"7\" duration=\"100\"")
+                      + track (older, "analyzed=\"1\" analysisVersion=\"6\" duration=\"100\"")
+                      + track (untagged, "analyzed=\"1\" analysisVersion=\"6\" duration=\"0\"")
+                      + track (unanalysed, "analyzed=\"0\" analysisVersion=\"7\" duration=\"50\"")
+                      + track (missing, "analyzed=\"0\" duration=\"100\"")
+                      + track (folderTrack, "analyzed=\"0\" duration=\"100\"") + "</Tracks><Playlists/></QuibeCollection>";
     ASSERT_TRUE (dir.collectionFile().replaceWithText (text));
 
     recorder.tagDuration = 0.0;
@@ -108,11 +104,11 @@ TEST_F (CollectionWorker, StartupQueuesWhatEachStoredTrackNeeds)
     EXPECT_EQ (c->find (older)->bpm, 90.0); // the old values stay until replaced
     ASSERT_TRUE (zuv::test::settle (*c));
 
-    const std::vector<Call> expected{
-        {kScan, music.getFullPathName()},
-        {kTags, untagged},
-        {kAnalyse, older},
-        {kAnalyse, unanalysed},
+    const std::vector<Call> expected {
+        { kScan, music.getFullPathName() },
+        { kTags, untagged },
+        { kAnalyse, older },
+        { kAnalyse, unanalysed },
     };
     EXPECT_EQ (recorder.calls(), expected);
     EXPECT_TRUE (c->find (older)->analyzed);
@@ -129,7 +125,7 @@ TEST_F (CollectionWorker, DestroyedDuringAnAnalysisAppliesNothing)
     t.path = a;
     t.duration = 10.0;
     c->addLoadedTrack (t);
-    c->queueAnalysis ({a});
+    c->queueAnalysis ({ a });
     ASSERT_TRUE (recorder.waitForCalls (1));
 
     c.reset(); // cancels the analysis, stops the thread, writes the pending change
@@ -146,7 +142,7 @@ TEST_F (CollectionWorker, ResultsPostedToADestroyedCollectionAreDropped)
 {
     open();
     for (int i = 0; i < 20; ++i)
-        c->addFiles ({dir.makeFile ("t" + juce::String (i) + ".wav")});
+        c->addFiles ({ dir.makeFile ("t" + juce::String (i) + ".wav") });
 
     // Let the worker finish its jobs without delivering their results, then destroy.
     ASSERT_TRUE (recorder.waitForCalls (20));
@@ -163,15 +159,15 @@ TEST_F (CollectionWorker, RemovedMusicFolderDropsItsWaitingWorkAndItsRunningScan
     folderA.createDirectory();
     folderB.createDirectory();
     const auto lateInA = dir.makeFile ("A/late.wav");
-    recorder.setScanResult (folderA.getFullPathName(), {lateInA});
+    recorder.setScanResult (folderA.getFullPathName(), { lateInA });
 
     recorder.close();
     c->addMusicFolder (folderA);
     ASSERT_TRUE (recorder.waitForCalls (1)); // the scan of A runs
     c->addMusicFolder (folderB);
     const auto inA = dir.makeFile ("A/x.wav"), inB = dir.makeFile ("B/y.wav");
-    c->addFiles ({inA, inB});
-    c->queueAnalysis ({inA.getFullPathName(), inB.getFullPathName()});
+    c->addFiles ({ inA, inB });
+    c->queueAnalysis ({ inA.getFullPathName(), inB.getFullPathName() });
 
     c->removeMusicFolder (0, true);
     EXPECT_EQ (c->find (inA.getFullPathName()), nullptr);
@@ -179,11 +175,11 @@ TEST_F (CollectionWorker, RemovedMusicFolderDropsItsWaitingWorkAndItsRunningScan
 
     recorder.open();
     ASSERT_TRUE (zuv::test::settle (*c));
-    const std::vector<Call> expected{
-        {kScan, folderA.getFullPathName()},
-        {kScan, folderB.getFullPathName()},
-        {kTags, inB.getFullPathName()},
-        {kAnalyse, inB.getFullPathName()},
+    const std::vector<Call> expected {
+        { kScan, folderA.getFullPathName() },
+        { kScan, folderB.getFullPathName() },
+        { kTags, inB.getFullPathName() },
+        { kAnalyse, inB.getFullPathName() },
     };
     EXPECT_EQ (recorder.calls(), expected);
     EXPECT_EQ (c->find (lateInA.getFullPathName()), nullptr) << "the running scan of a removed folder brought it back";
@@ -197,23 +193,23 @@ TEST_F (CollectionWorker, RemovedFolderInsideAnotherKeepsTheSharedWork)
     const auto outer = dir.root().getChildFile ("Music"), inner = outer.getChildFile ("Techno");
     inner.createDirectory();
     const auto found = dir.makeFile ("Music/Techno/found.wav");
-    recorder.setScanResult (inner.getFullPathName(), {found});
+    recorder.setScanResult (inner.getFullPathName(), { found });
 
     recorder.close();
     c->addMusicFolder (inner);
     ASSERT_TRUE (recorder.waitForCalls (1));
     c->addMusicFolder (outer);
     const auto a = dir.makeFile ("Music/Techno/a.wav");
-    c->addFiles ({a});
+    c->addFiles ({ a });
 
     c->removeMusicFolder (0, true);
     recorder.open();
     ASSERT_TRUE (zuv::test::settle (*c));
-    const std::vector<Call> expected{
-        {kScan, inner.getFullPathName()},
-        {kScan, outer.getFullPathName()},
-        {kTags, a.getFullPathName()},
-        {kTags, found.getFullPathName()},
+    const std::vector<Call> expected {
+        { kScan, inner.getFullPathName() },
+        { kScan, outer.getFullPathName() },
+        { kTags, a.getFullPathName() },
+        { kTags, found.getFullPathName() },
     };
     EXPECT_EQ (recorder.calls(), expected);
     EXPECT_NE (c->find (a.getFullPathName()), nullptr);

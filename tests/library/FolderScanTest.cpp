@@ -72,7 +72,7 @@ TEST (FolderScan, CollectionAddsOnlyRegularAudioFiles)
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     const auto upper = dir.makeFile ("LOUD.WAV");
 
-    c.addFiles ({fifo, upper, dir.makeFile ("readme.txt")});
+    c.addFiles ({ fifo, upper, dir.makeFile ("readme.txt") });
     ASSERT_EQ (c.tracks.size(), 1u);
     EXPECT_EQ (c.tracks[0].path, upper.getFullPathName());
 }

@@ -33,7 +33,7 @@ public:
             enter (Collection::Worker::Scan, folder);
             std::lock_guard lock (mutex);
             auto it = scanResults.find (folder.getFullPathName());
-            return it != scanResults.end() ? it->second : juce::Array<juce::File>{};
+            return it != scanResults.end() ? it->second : juce::Array<juce::File> {};
         };
         j.readTags = [this] (const juce::File& f)
         {
@@ -52,7 +52,7 @@ public:
             {
                 // A long analysis: runs until told to stop, then claims to be done anyway, so
                 // only the worker's own guard keeps the result from being applied.
-                while (!cancel.load())
+                while (! cancel.load())
                     juce::Thread::sleep (1);
                 ++cancelledAnalyses;
             }
@@ -101,13 +101,13 @@ public:
 
     double tagDuration = 200.0;
     bool waitForCancel = false;
-    std::atomic<int> cancelledAnalyses{0};
+    std::atomic<int> cancelledAnalyses { 0 };
 
 private:
     void enter (int kind, const juce::File& f)
     {
         std::unique_lock lock (mutex);
-        log.push_back ({kind, f.getFullPathName()});
+        log.push_back ({ kind, f.getFullPathName() });
         changed.notify_all();
         changed.wait (lock, [&] { return gateOpen; });
     }
@@ -152,12 +152,12 @@ inline bool settle (Collection& c, int timeoutMs = 5000)
     const auto idle = [&]
     {
         const auto s = c.worker->getState();
-        return s.waiting[0] + s.waiting[1] + s.waiting[2] == 0 && !s.busy;
+        return s.waiting[0] + s.waiting[1] + s.waiting[2] == 0 && ! s.busy;
     };
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (juce::Time::getMillisecondCounter() < end)
     {
-        if (!pumpUntil (idle, timeoutMs))
+        if (! pumpUntil (idle, timeoutMs))
             return false;
         pumpFor (30);
         if (idle())

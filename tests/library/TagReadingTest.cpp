@@ -16,14 +16,19 @@ namespace
 {
 using Bytes = std::vector<uint8_t>;
 
-Bytes bytesOf (const std::string& s) { return Bytes (s.begin(), s.end()); }
+Bytes bytesOf (const std::string& s)
+{
+    return Bytes (s.begin(), s.end());
+}
 
-void append (Bytes& out, const Bytes& more) { out.insert (out.end(), more.begin(), more.end()); }
+void append (Bytes& out, const Bytes& more)
+{
+    out.insert (out.end(), more.begin(), more.end());
+}
 
 Bytes synchsafe (uint32_t v)
 {
-    return {(uint8_t) ((v >> 21) & 0x7f), (uint8_t) ((v >> 14) & 0x7f), (uint8_t) ((v >> 7) & 0x7f),
-            (uint8_t) (v & 0x7f)};
+    return { (uint8_t) ((v >> 21) & 0x7f), (uint8_t) ((v >> 14) & 0x7f), (uint8_t) ((v >> 7) & 0x7f), (uint8_t) (v & 0x7f) };
 }
 Bytes bigEndian (uint32_t v, int n)
 {
@@ -53,13 +58,13 @@ Bytes utf16 (const juce::String& text, bool bigEndianUnits, bool mark)
     const auto unit = [&] (uint16_t u)
     {
         if (bigEndianUnits)
-            out.insert (out.end(), {(uint8_t) (u >> 8), (uint8_t) u});
+            out.insert (out.end(), { (uint8_t) (u >> 8), (uint8_t) u });
         else
-            out.insert (out.end(), {(uint8_t) u, (uint8_t) (u >> 8)});
+            out.insert (out.end(), { (uint8_t) u, (uint8_t) (u >> 8) });
     };
     if (mark)
         unit (0xfeff);
-    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = (uint32_t) p.getAndAdvance();
         if (c >= 0x10000)
@@ -75,12 +80,15 @@ Bytes utf16 (const juce::String& text, bool bigEndianUnits, bool mark)
 
 Bytes textFrameData (uint8_t encoding, const Bytes& text)
 {
-    Bytes d{encoding};
+    Bytes d { encoding };
     append (d, text);
     return d;
 }
 
-Bytes latin1 (const std::string& s) { return textFrameData (0, bytesOf (s)); }
+Bytes latin1 (const std::string& s)
+{
+    return textFrameData (0, bytesOf (s));
+}
 
 struct Frame
 {
@@ -96,9 +104,9 @@ Bytes id3 (int version, const std::vector<Frame>& frames, bool extendedHeader = 
     if (extendedHeader)
     {
         if (version == 4)
-            append (body, {0, 0, 0, 6, 1, 0}); // size 6 counts itself
+            append (body, { 0, 0, 0, 6, 1, 0 }); // size 6 counts itself
         else
-            append (body, {0, 0, 0, 6, 0, 0, 0, 0, 0, 0}); // size 6 excludes its own 4 bytes
+            append (body, { 0, 0, 0, 6, 0, 0, 0, 0, 0, 0 }); // size 6 excludes its own 4 bytes
     }
 
     for (const auto& f : frames)
@@ -123,7 +131,7 @@ Bytes id3 (int version, const std::vector<Frame>& frames, bool extendedHeader = 
         else
         {
             append (body, version == 4 ? synchsafe ((uint32_t) data.size()) : bigEndian ((uint32_t) data.size(), 4));
-            append (body, {0, formatFlags});
+            append (body, { 0, formatFlags });
         }
         append (body, data);
     }
@@ -134,7 +142,7 @@ Bytes id3 (int version, const std::vector<Frame>& frames, bool extendedHeader = 
 
     Bytes tag = bytesOf ("ID3");
     const uint8_t flags = (uint8_t) ((unsynchronisedTag ? 0x80 : 0) | (extendedHeader ? 0x40 : 0));
-    append (tag, {(uint8_t) version, 0, flags});
+    append (tag, { (uint8_t) version, 0, flags });
     append (tag, synchsafe ((uint32_t) body.size()));
     append (tag, body);
     return tag;
@@ -152,7 +160,7 @@ const juce::String kTricky = juce::String::fromUTF8 ("Caf\xc3\xa9 \xc3\xbf\xc3\x
 Bytes id3v1 (const std::string& title, const std::string& artist, const std::string& album)
 {
     Bytes t = bytesOf ("TAG");
-    for (const auto* field : {&title, &artist, &album})
+    for (const auto* field : { &title, &artist, &album })
     {
         auto b = bytesOf (*field);
         b.resize (30, 0);
@@ -166,11 +174,11 @@ Bytes id3v1 (const std::string& title, const std::string& artist, const std::str
 Bytes flacWithComments (const std::vector<std::string>& comments, const std::string& vendor = "test")
 {
     Bytes out = bytesOf ("fLaC");
-    append (out, {0x00, 0, 0, 34});
+    append (out, { 0x00, 0, 0, 34 });
     append (out, Bytes (34, 0));
 
     const auto le = [] (uint32_t v) {
-        return Bytes{(uint8_t) v, (uint8_t) (v >> 8), (uint8_t) (v >> 16), (uint8_t) (v >> 24)};
+        return Bytes { (uint8_t) v, (uint8_t) (v >> 8), (uint8_t) (v >> 16), (uint8_t) (v >> 24) };
     };
     Bytes block = le ((uint32_t) vendor.size());
     append (block, bytesOf (vendor));
@@ -180,7 +188,7 @@ Bytes flacWithComments (const std::vector<std::string>& comments, const std::str
         append (block, le ((uint32_t) c.size()));
         append (block, bytesOf (c));
     }
-    append (out, {0x84});
+    append (out, { 0x84 });
     append (out, bigEndian ((uint32_t) block.size(), 3));
     append (out, block);
     return out;
@@ -221,39 +229,38 @@ TEST (Id3v2, TextFramesOfEveryVersionAndEncoding)
         juce::String title, artist, album, genre;
     };
     const Case cases[] = {
-        {"2.2 Latin-1",
-         id3 (2, {{"TT2", latin1 ("Song")},
-                  {"TP1", latin1 ("Band")},
-                  {"TAL", latin1 ("LP")},
-                  {"TCO", latin1 ("(17)Rock")}}),
-         "Song", "Band", "LP", "Rock"},
-        {"2.3 UTF-16 with marks, both byte orders",
-         id3 (3, {{"TIT2", textFrameData (1, utf16 (kTricky, false, true))},
-                  {"TPE1", textFrameData (1, utf16 ("Big", true, true))}}),
-         kTricky, "Big", "", ""},
-        {"2.3 UTF-16 without a mark reads little-endian",
-         id3 (3, {{"TIT2", textFrameData (1, utf16 ("Plain", false, false))}}), "Plain", "", "", ""},
-        {"2.3 extended header", id3 (3, {{"TIT2", latin1 ("After extended")}}, true), "After extended", "", "", ""},
-        {"2.3 unsynchronised tag",
-         id3 (3, {{"TIT2", textFrameData (1, utf16 (kTricky, false, true))}, {"TALB", latin1 ("\xff\xfe LP")}}, true,
-              true),
-         kTricky, "", juce::String::fromUTF8 ("\xc3\xbf\xc3\xbe LP"), ""},
-        {"2.4 UTF-8 and UTF-16BE",
-         id3 (4, {{"TIT2", textFrameData (3, bytesOf (kTricky.toStdString()))},
-                  {"TPE1", textFrameData (2, utf16 ("BE", true, false))}}),
-         kTricky, "BE", "", ""},
-        {"2.4 extended header and unsynchronised frames",
-         id3 (4, {{"TIT2", textFrameData (1, utf16 (kTricky, false, true)), true}, {"TCON", latin1 ("(17)"), true}},
-              true),
-         kTricky, "", "", "(17)"},
-        {"2.4 whole tag unsynchronised",
-         id3 (4, {{"TIT2", textFrameData (1, utf16 (kTricky, false, true))}}, false, true), kTricky, "", "", ""},
-        {"first frame wins, others ignored",
-         id3 (3, {{"TXXX", latin1 ("user")},
-                  {"TIT2", latin1 ("  One ")},
-                  {"TIT2", latin1 ("Two")},
-                  {"COMM", latin1 ("c")}}),
-         "One", "", "", ""},
+        { "2.2 Latin-1",
+          id3 (2, { { "TT2", latin1 ("Song") },
+                    { "TP1", latin1 ("Band") },
+                    { "TAL", latin1 ("LP") },
+                    { "TCO", latin1 ("(17)Rock") } }),
+          "Song", "Band", "LP", "Rock" },
+        { "2.3 UTF-16 with marks, both byte orders",
+          id3 (3, { { "TIT2", textFrameData (1, utf16 (kTricky, false, true)) },
+                    { "TPE1", textFrameData (1, utf16 ("Big", true, true)) } }),
+          kTricky, "Big", "", "" },
+        { "2.3 UTF-16 without a mark reads little-endian",
+          id3 (3, { { "TIT2", textFrameData (1, utf16 ("Plain", false, false)) } }), "Plain", "", "", "" },
+        { "2.3 extended header", id3 (3, { { "TIT2", latin1 ("After extended") } }, true), "After extended", "", "", "" },
+        { "2.3 unsynchronised tag",
+          id3 (3, { { "TIT2", textFrameData (1, utf16 (kTricky, false, true)) }, { "TALB", latin1 ("\xff\xfe LP") } }, true,
+               true),
+          kTricky, "", juce::String::fromUTF8 ("\xc3\xbf\xc3\xbe LP"), "" },
+        { "2.4 UTF-8 and UTF-16BE",
+          id3 (4, { { "TIT2", textFrameData (3, bytesOf (kTricky.toStdString())) },
+                    { "TPE1", textFrameData (2, utf16 ("BE", true, false)) } }),
+          kTricky, "BE", "", "" },
+        { "2.4 extended header and unsynchronised frames",
+          id3 (4, { { "TIT2", textFrameData (1, utf16 (kTricky, false, true)), true }, { "TCON", latin1 ("(17)"), true } }, true),
+          kTricky, "", "", "(17)" },
+        { "2.4 whole tag unsynchronised", id3 (4, { { "TIT2", textFrameData (1, utf16 (kTricky, false, true)) } }, false, true),
+          kTricky, "", "", "" },
+        { "first frame wins, others ignored",
+          id3 (3, { { "TXXX", latin1 ("user") },
+                    { "TIT2", latin1 ("  One ") },
+                    { "TIT2", latin1 ("Two") },
+                    { "COMM", latin1 ("c") } }),
+          "One", "", "", "" },
     };
 
     for (const auto& c : cases)
@@ -269,7 +276,7 @@ TEST (Id3v2, TextFramesOfEveryVersionAndEncoding)
 
 TEST (Id3v2, MalformedTagsGiveWhatCameBeforeAndNeverReadPastTheBuffer)
 {
-    const auto good = id3 (3, {{"TIT2", latin1 ("Kept")}, {"TPE1", latin1 ("Lost")}});
+    const auto good = id3 (3, { { "TIT2", latin1 ("Kept") }, { "TPE1", latin1 ("Lost") } });
 
     // A frame whose size runs past the tag's end stops the reading; the title before stays.
     auto overlong = good;
@@ -280,8 +287,8 @@ TEST (Id3v2, MalformedTagsGiveWhatCameBeforeAndNeverReadPastTheBuffer)
 
     // Every truncation of a tag (the buffer ends early, the header still claims the full size)
     // is read safely; ASan reports any read past the copied bytes.
-    const auto tricky =
-        id3 (4, {{"TIT2", textFrameData (1, utf16 (kTricky, false, true)), true}, {"TPE1", latin1 ("x")}}, true, true);
+    const auto tricky = id3 (4, { { "TIT2", textFrameData (1, utf16 (kTricky, false, true)), true }, { "TPE1", latin1 ("x") } },
+                             true, true);
     for (size_t n = 0; n <= tricky.size(); ++n)
     {
         Bytes cut (tricky.begin(), tricky.begin() + (long) n);
@@ -324,17 +331,17 @@ TEST (Tags, StrictUtf8MarksEachBrokenSequenceAndStopsAtTheEnd)
         bool valid;
     };
     const Case cases[] = {
-        {"", "", true},
-        {"Caf\xc3\xa9", juce::String::fromUTF8 ("Caf\xc3\xa9"), true},
-        {"\xf0\x9f\x8e\xb5", juce::String::fromUTF8 ("\xf0\x9f\x8e\xb5"), true},
-        {"\xef\xbf\xbd", bad, true},                        // a replacement character written on purpose
-        {"A\xc3", "A" + bad, false},                        // cut off: one mark, then the end
-        {"\xe2\x82!", bad + bad + "!", false},              // broken continuation
-        {"\xc0\xaf", bad + bad, false},                     // overlong
-        {"\xed\xa0\x80", bad + bad + bad, false},           // surrogate
-        {"\xf4\x90\x80\x80", bad + bad + bad + bad, false}, // above U+10FFFF
-        {"\xffx", bad + "x", false},
-        {std::string ("ab\0cd", 5), "ab", false}, // a zero byte ends the text
+        { "", "", true },
+        { "Caf\xc3\xa9", juce::String::fromUTF8 ("Caf\xc3\xa9"), true },
+        { "\xf0\x9f\x8e\xb5", juce::String::fromUTF8 ("\xf0\x9f\x8e\xb5"), true },
+        { "\xef\xbf\xbd", bad, true },                        // a replacement character written on purpose
+        { "A\xc3", "A" + bad, false },                        // cut off: one mark, then the end
+        { "\xe2\x82!", bad + bad + "!", false },              // broken continuation
+        { "\xc0\xaf", bad + bad, false },                     // overlong
+        { "\xed\xa0\x80", bad + bad + bad, false },           // surrogate
+        { "\xf4\x90\x80\x80", bad + bad + bad + bad, false }, // above U+10FFFF
+        { "\xffx", bad + "x", false },
+        { std::string ("ab\0cd", 5), "ab", false }, // a zero byte ends the text
     };
 
     for (const auto& c : cases)
@@ -371,7 +378,7 @@ TEST (Tags, SetTagKeepsTheFirstValueAndKnowsTheKeyTable)
 
 TEST (Tags, VorbisCommentBoundsAreChecked)
 {
-    const auto flac = flacWithComments ({"TITLE=A", "title=B", "ARTIST= spaced ", "novalue", "=x", "ALBUM="});
+    const auto flac = flacWithComments ({ "TITLE=A", "title=B", "ARTIST= spaced ", "novalue", "=x", "ALBUM=" });
     const Bytes block (flac.begin() + 4 + 4 + 34 + 4, flac.end());
 
     zuv::TrackTags t;
@@ -389,7 +396,7 @@ TEST (Tags, VorbisCommentBoundsAreChecked)
     }
     // Vendor length, comment count and first comment length at their largest: the count only
     // bounds the loop, the lengths end it.
-    for (size_t at : {(size_t) 0, (size_t) 8, (size_t) 12})
+    for (size_t at : { (size_t) 0, (size_t) 8, (size_t) 12 })
     {
         auto broken = block;
         for (size_t i = 0; i < 4; ++i)
@@ -403,7 +410,7 @@ TEST (Tags, VorbisCommentBoundsAreChecked)
 TEST_F (TagFiles, Mp3WithId3v2ThenId3v1)
 {
     // ID3v2 title found: the ID3v1 tag is not read, not even for the other fields.
-    auto bytes = id3 (3, {{"TIT2", textFrameData (1, utf16 ("From v2", false, true))}});
+    auto bytes = id3 (3, { { "TIT2", textFrameData (1, utf16 ("From v2", false, true)) } });
     append (bytes, Bytes (500, 0x55));
     append (bytes, id3v1 ("From v1", "v1 artist", "v1 album"));
     const auto both = zuv::readTags (write ("both.mp3", bytes));
@@ -418,14 +425,14 @@ TEST_F (TagFiles, Mp3WithId3v2ThenId3v1)
     EXPECT_EQ (v1.album, "Album");
 
     // A tag header claiming far more than the file holds.
-    auto huge = id3 (4, {{"TIT2", latin1 ("Short file")}});
+    auto huge = id3 (4, { { "TIT2", latin1 ("Short file") } });
     huge[6] = 0x7f, huge[7] = 0x7f, huge[8] = 0x7f, huge[9] = 0x7f;
     EXPECT_EQ (zuv::readTags (write ("huge.mp3", huge)).title, "Short file");
 }
 
 TEST_F (TagFiles, FlacVorbisComments)
 {
-    auto bytes = flacWithComments ({"TITLE=A", "title=B", "Artist=Who", "GENRE=House"});
+    auto bytes = flacWithComments ({ "TITLE=A", "title=B", "Artist=Who", "GENRE=House" });
     const auto t = zuv::readTags (write ("x.flac", bytes));
     EXPECT_EQ (t.title, "A");
     EXPECT_EQ (t.artist, "Who");
@@ -433,9 +440,9 @@ TEST_F (TagFiles, FlacVorbisComments)
 
     // A first block of huge length, and a stream that ends inside a block header.
     Bytes skipped = bytesOf ("fLaC");
-    append (skipped, {0x01, 0xff, 0xff, 0xff, 0, 0});
+    append (skipped, { 0x01, 0xff, 0xff, 0xff, 0, 0 });
     EXPECT_EQ (zuv::readTags (write ("Artist - Name.flac", skipped)).title, "Name");
-    EXPECT_EQ (zuv::readTags (write ("bad.flac", {'f', 'L', 'a', 'C', 0x84, 0})).title, "bad");
+    EXPECT_EQ (zuv::readTags (write ("bad.flac", { 'f', 'L', 'a', 'C', 0x84, 0 })).title, "bad");
 }
 
 TEST_F (TagFiles, FileNameAndDurationFallbacks)
@@ -447,9 +454,9 @@ TEST_F (TagFiles, FileNameAndDurationFallbacks)
         const char* artist;
     };
     const Case cases[] = {
-        {"Artist - Title.wav", "Title", "Artist"},
-        {"Artist - Title - Remix.wav", "Title - Remix", "Artist"},
-        {"NoDash.wav", "NoDash", ""},
+        { "Artist - Title.wav", "Title", "Artist" },
+        { "Artist - Title - Remix.wav", "Title - Remix", "Artist" },
+        { "NoDash.wav", "NoDash", "" },
     };
     for (const auto& c : cases)
     {
@@ -474,12 +481,12 @@ TEST_F (TagFiles, RealMp3FromFfmpeg)
     if (std::system ("command -v ffmpeg >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "ffmpeg not installed";
 
-    for (int version : {3, 4})
+    for (int version : { 3, 4 })
     {
         const auto out = juce::String (folder.path().string()) + "/real" + juce::String (version) + ".mp3";
-        const auto command = "ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:duration=2 -id3v2_version " +
-                             juce::String (version) + " -metadata title='" + kTricky +
-                             "' -metadata artist=Someone -metadata genre=Techno '" + out + "'";
+        const auto command = "ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:duration=2 -id3v2_version "
+                             + juce::String (version) + " -metadata title='" + kTricky
+                             + "' -metadata artist=Someone -metadata genre=Techno '" + out + "'";
         ASSERT_EQ (std::system (command.toRawUTF8()), 0);
         const auto t = zuv::readTags (juce::File (out));
         EXPECT_EQ (t.title, kTricky) << version;

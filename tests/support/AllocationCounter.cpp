@@ -6,14 +6,14 @@
 
 // The sanitizers bring their own malloc; replacing it as well breaks their start-up.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define QUIBE_COUNT_MALLOC 0
+    #define QUIBE_COUNT_MALLOC 0
 #elif defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-  #define QUIBE_COUNT_MALLOC 0
- #endif
+    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+        #define QUIBE_COUNT_MALLOC 0
+    #endif
 #endif
 #ifndef QUIBE_COUNT_MALLOC
- #define QUIBE_COUNT_MALLOC 1
+    #define QUIBE_COUNT_MALLOC 1
 #endif
 
 namespace
@@ -39,35 +39,35 @@ inline void noteFree (void* p) noexcept
 #if QUIBE_COUNT_MALLOC
 extern "C"
 {
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
-void __libc_free (void*);
-void* __libc_memalign (std::size_t, std::size_t);
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void __libc_free (void*);
+    void* __libc_memalign (std::size_t, std::size_t);
 
-void* malloc (std::size_t size)
-{
-    noteAllocation();
-    return __libc_malloc (size);
-}
+    void* malloc (std::size_t size)
+    {
+        noteAllocation();
+        return __libc_malloc (size);
+    }
 
-void* calloc (std::size_t n, std::size_t size)
-{
-    noteAllocation();
-    return __libc_calloc (n, size);
-}
+    void* calloc (std::size_t n, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_calloc (n, size);
+    }
 
-void* realloc (void* p, std::size_t size)
-{
-    noteAllocation();
-    return __libc_realloc (p, size);
-}
+    void* realloc (void* p, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_realloc (p, size);
+    }
 
-void free (void* p)
-{
-    noteFree (p);
-    __libc_free (p);
-}
+    void free (void* p)
+    {
+        noteFree (p);
+        __libc_free (p);
+    }
 }
 #endif
 
@@ -123,9 +123,18 @@ void operator delete (void* p) noexcept
     rawFree (p);
 }
 
-void operator delete[] (void* p) noexcept { ::operator delete (p); }
-void operator delete (void* p, std::size_t) noexcept { ::operator delete (p); }
-void operator delete[] (void* p, std::size_t) noexcept { ::operator delete (p); }
+void operator delete[] (void* p) noexcept
+{
+    ::operator delete (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    ::operator delete (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    ::operator delete (p);
+}
 
 void* operator new (std::size_t size, std::align_val_t align)
 {
@@ -136,7 +145,10 @@ void* operator new (std::size_t size, std::align_val_t align)
     return p;
 }
 
-void* operator new[] (std::size_t size, std::align_val_t align) { return ::operator new (size, align); }
+void* operator new[] (std::size_t size, std::align_val_t align)
+{
+    return ::operator new (size, align);
+}
 
 void operator delete (void* p, std::align_val_t) noexcept
 {
@@ -144,9 +156,18 @@ void operator delete (void* p, std::align_val_t) noexcept
     rawFree (p);
 }
 
-void operator delete[] (void* p, std::align_val_t a) noexcept { ::operator delete (p, a); }
-void operator delete (void* p, std::size_t, std::align_val_t a) noexcept { ::operator delete (p, a); }
-void operator delete[] (void* p, std::size_t, std::align_val_t a) noexcept { ::operator delete (p, a); }
+void operator delete[] (void* p, std::align_val_t a) noexcept
+{
+    ::operator delete (p, a);
+}
+void operator delete (void* p, std::size_t, std::align_val_t a) noexcept
+{
+    ::operator delete (p, a);
+}
+void operator delete[] (void* p, std::size_t, std::align_val_t a) noexcept
+{
+    ::operator delete (p, a);
+}
 
 namespace zuv::test
 {
@@ -162,11 +183,26 @@ AllocationCounter::~AllocationCounter() noexcept
     armed = false;
 }
 
-std::size_t AllocationCounter::allocations() const noexcept { return allocationCount - startAllocations; }
-std::size_t AllocationCounter::frees() const noexcept { return freeCount - startFrees; }
+std::size_t AllocationCounter::allocations() const noexcept
+{
+    return allocationCount - startAllocations;
+}
+std::size_t AllocationCounter::frees() const noexcept
+{
+    return freeCount - startFrees;
+}
 
-void AllocationCounter::pause() noexcept { armed = false; }
-void AllocationCounter::resume() noexcept { armed = true; }
+void AllocationCounter::pause() noexcept
+{
+    armed = false;
+}
+void AllocationCounter::resume() noexcept
+{
+    armed = true;
+}
 
-bool AllocationCounter::countsMalloc() noexcept { return QUIBE_COUNT_MALLOC != 0; }
+bool AllocationCounter::countsMalloc() noexcept
+{
+    return QUIBE_COUNT_MALLOC != 0;
+}
 } // namespace zuv::test

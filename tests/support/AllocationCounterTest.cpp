@@ -33,17 +33,22 @@ TEST (AllocationCounter, CountsNewDeleteAndMallocOnThisThreadOnly)
 
     // Another thread's allocations are not ours: it allocates while this thread is armed.
     std::atomic<int> step { 0 };
-    std::thread other ([&step]
-    {
-        while (step.load() != 1) {}
-        auto x = std::make_unique<int> (1);
-        step = 2;
-    });
+    std::thread other (
+        [&step]
+        {
+            while (step.load() != 1)
+            {
+            }
+            auto x = std::make_unique<int> (1);
+            step = 2;
+        });
 
     {
         zuv::test::AllocationCounter counter;
         step = 1;
-        while (step.load() != 2) {}
+        while (step.load() != 2)
+        {
+        }
         EXPECT_EQ (counter.allocations(), 0u);
     }
     other.join();

@@ -58,7 +58,10 @@ ScopedTempHome::~ScopedTempHome()
     std::filesystem::remove_all (root, ec);
 }
 
-TempFolder::TempFolder() : root (makeUniqueFolder ("quibe-tmp-")) {}
+TempFolder::TempFolder()
+    : root (makeUniqueFolder ("quibe-tmp-"))
+{
+}
 
 TempFolder::~TempFolder()
 {

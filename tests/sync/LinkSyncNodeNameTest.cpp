@@ -38,7 +38,7 @@ TEST (LinkSyncNodeName, CutToThirtyTwoCharacters)
         std::string expected;
     };
 
-    const std::string e = "\xc3\xa9";       // a two-byte letter
+    const std::string e = "\xc3\xa9";              // a two-byte letter
     const std::string phones = "\xf0\x9f\x8e\xa7"; // a four-byte character
     std::string e25, e24;
     for (int i = 0; i < 25; ++i)

@@ -8,8 +8,8 @@
 #include <array>
 #include <cmath>
 
-using zuv::LinkSync;
 using brq::test::Loopback;
+using zuv::LinkSync;
 
 namespace
 {
@@ -48,8 +48,7 @@ TEST (LinkSyncProjection, BeatHeardAtTheSpeakers)
 
     for (const auto& c : cases)
     {
-        const auto info = LinkSync::projectTimeline (c.timeline, c.now, c.outputLatencySec, c.latencySamples, c.rate,
-                                                     c.offsetMs);
+        const auto info = LinkSync::projectTimeline (c.timeline, c.now, c.outputLatencySec, c.latencySamples, c.rate, c.offsetMs);
         EXPECT_EQ (info.valid, c.valid) << c.what;
         EXPECT_EQ (info.phaseValid, c.valid) << c.what;
         EXPECT_NEAR (info.beatPhase, c.beatPhase, 1e-9) << c.what;
@@ -71,56 +70,61 @@ TEST (LinkSyncProjection, OffsetMovesTheTargetTimeAndIsClamped)
     {
         double in, out;
     };
-    const Case cases[] = { { 250.0, 100.0 },   { -250.0, -100.0 }, { 100.0, 100.0 },   { -42.5, -42.5 },
-                           { 0.0, 0.0 },       { std::nan (""), 0.0 }, { INFINITY, 100.0 }, { -INFINITY, -100.0 } };
+    const Case cases[] = { { 250.0, 100.0 }, { -250.0, -100.0 },     { 100.0, 100.0 },    { -42.5, -42.5 },
+                           { 0.0, 0.0 },     { std::nan (""), 0.0 }, { INFINITY, 100.0 }, { -INFINITY, -100.0 } };
     for (const auto& c : cases)
         EXPECT_EQ (LinkSync::clampOffsetMs (c.in), c.out) << c.in;
 }
 
 TEST (LinkSyncSwitch, FailsCleanlyWhereTheGroupCannotBeJoined)
 {
-    BRQ_IN_PRIVATE_NETWORK (Loopback::down, [] {
-        LinkSync link ("studio");
-        const auto error = link.enable (128.0);
-        EXPECT_EQ (error, "join 239.255.66.82: No such device");
-        EXPECT_EQ (LinkSync::failureMessage (error), "Could not join the network: join 239.255.66.82: No such device");
-        EXPECT_FALSE (link.enabled.load());
-        EXPECT_FALSE (link.session->isRunning());
-        EXPECT_EQ (link.session->lastError(), error);
-        EXPECT_EQ (link.session->captureTimeline().tempo, 128.0) << "the starting tempo was handed over first";
-    });
+    BRQ_IN_PRIVATE_NETWORK (
+        Loopback::down,
+        []
+        {
+            LinkSync link ("studio");
+            const auto error = link.enable (128.0);
+            EXPECT_EQ (error, "join 239.255.66.82: No such device");
+            EXPECT_EQ (LinkSync::failureMessage (error), "Could not join the network: join 239.255.66.82: No such device");
+            EXPECT_FALSE (link.enabled.load());
+            EXPECT_FALSE (link.session->isRunning());
+            EXPECT_EQ (link.session->lastError(), error);
+            EXPECT_EQ (link.session->captureTimeline().tempo, 128.0) << "the starting tempo was handed over first";
+        });
 }
 
 TEST (LinkSyncSwitch, OnWithTheStartingTempoOffSaysGoodbyeAndTheAudioReadNeverAllocates)
 {
-    BRQ_IN_PRIVATE_NETWORK (Loopback::withMulticast, [] {
-        LinkSync link ("studio");
-        EXPECT_EQ (link.enable (133.12), "");
-        EXPECT_TRUE (link.enabled.load());
-        EXPECT_TRUE (link.session->isRunning());
-        EXPECT_EQ (link.session->captureTimeline().tempo, 133.12);
-        EXPECT_EQ (link.enable (90.0), "") << "already on";
-        EXPECT_EQ (link.session->captureTimeline().tempo, 133.12);
+    BRQ_IN_PRIVATE_NETWORK (Loopback::withMulticast,
+                            []
+                            {
+                                LinkSync link ("studio");
+                                EXPECT_EQ (link.enable (133.12), "");
+                                EXPECT_TRUE (link.enabled.load());
+                                EXPECT_TRUE (link.session->isRunning());
+                                EXPECT_EQ (link.session->captureTimeline().tempo, 133.12);
+                                EXPECT_EQ (link.enable (90.0), "") << "already on";
+                                EXPECT_EQ (link.session->captureTimeline().tempo, 133.12);
 
-        link.offsetMs = 20.0;
-        zuv::SyncInfo info;
-        {
-            zuv::test::AllocationCounter counter;
-            for (int i = 0; i < 20'000; ++i)
-                info = link.project (0.01, 256, 48000.0);
-            EXPECT_EQ (counter.allocations(), 0u);
-            EXPECT_EQ (counter.frees(), 0u);
-        }
-        EXPECT_TRUE (info.valid);
-        EXPECT_EQ (info.tempo, 133.12);
+                                link.offsetMs = 20.0;
+                                zuv::SyncInfo info;
+                                {
+                                    zuv::test::AllocationCounter counter;
+                                    for (int i = 0; i < 20'000; ++i)
+                                        info = link.project (0.01, 256, 48000.0);
+                                    EXPECT_EQ (counter.allocations(), 0u);
+                                    EXPECT_EQ (counter.frees(), 0u);
+                                }
+                                EXPECT_TRUE (info.valid);
+                                EXPECT_EQ (info.tempo, 133.12);
 
-        link.disable();
-        EXPECT_FALSE (link.enabled.load());
-        EXPECT_FALSE (link.session->isRunning());
+                                link.disable();
+                                EXPECT_FALSE (link.enabled.load());
+                                EXPECT_FALSE (link.session->isRunning());
 
-        EXPECT_EQ (link.enable (0.0), "");
-        EXPECT_EQ (link.session->captureTimeline().tempo, 120.0) << "no master tempo: 120";
-    });
+                                EXPECT_EQ (link.enable (0.0), "");
+                                EXPECT_EQ (link.session->captureTimeline().tempo, 120.0) << "no master tempo: 120";
+                            });
 }
 
 TEST (LinkSyncExchange, PushesFollowsAndForgets)
@@ -174,11 +178,9 @@ TEST (LinkSyncExchange, FaderForTheSessionTempo)
     const Case cases[] = {
         { 140.0, 128.0, 0, 2, 0.5859375 }, // 9.375 % needs 16 %
         { 128.0, 128.0, 2, 2, 0.0 },       // the range never goes down
-        { 133.12, 128.0, 1, 1, 0.5 },
-        { 123.0, 128.0, 0, 0, -0.9765625 },
-        { 300.0, 128.0, 0, 3, 1.0 },       // beyond 50 %: range 50 %, fader at the end
-        { 50.0, 128.0, 1, 3, -1.0 },
-        { 140.0, 0.0, 1, 1, 0.0 },         // no grid tempo: nothing to follow
+        { 133.12, 128.0, 1, 1, 0.5 },      { 123.0, 128.0, 0, 0, -0.9765625 },
+        { 300.0, 128.0, 0, 3, 1.0 },                                  // beyond 50 %: range 50 %, fader at the end
+        { 50.0, 128.0, 1, 3, -1.0 },       { 140.0, 0.0, 1, 1, 0.0 }, // no grid tempo: nothing to follow
     };
     for (const auto& c : cases)
     {

@@ -61,8 +61,8 @@ int main (int argc, char** argv)
     {
         const auto t = brq::Session::now();
         const auto timeline = session.captureTimeline();
-        std::printf ("%lld %.6f %.9f %lld %d\n", (long long) t, timeline.tempo, timeline.beat,
-                     (long long) timeline.beatTime, (int) session.peerCount.load());
+        std::printf ("%lld %.6f %.9f %lld %d\n", (long long) t, timeline.tempo, timeline.beat, (long long) timeline.beatTime,
+                     (int) session.peerCount.load());
         next += 5'000;
         const auto wait = next - brq::Session::now();
         if (wait > 0)

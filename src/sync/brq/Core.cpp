@@ -71,8 +71,7 @@ std::string cleanName (const std::string& raw)
         }
 
         // Overlong forms, UTF-16 surrogates and code points past U+10FFFF are not characters.
-        if (good && ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || (cp >= 0xD800 && cp <= 0xDFFF)
-                     || cp > 0x10FFFF))
+        if (good && ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
             good = false;
 
         if (! good)
@@ -92,13 +91,20 @@ std::string cleanName (const std::string& raw)
 
 std::string dottedAddress (uint32_t ip)
 {
-    return std::to_string ((ip >> 24) & 0xFF) + "." + std::to_string ((ip >> 16) & 0xFF) + "."
-           + std::to_string ((ip >> 8) & 0xFF) + "." + std::to_string (ip & 0xFF);
+    return std::to_string ((ip >> 24) & 0xFF) + "." + std::to_string ((ip >> 16) & 0xFF) + "." + std::to_string ((ip >> 8) & 0xFF)
+           + "." + std::to_string (ip & 0xFF);
 }
 
 Core::Core (uint64_t id_, uint64_t sessionId_, std::string name_, double tempo_, uint16_t port_, int64_t now_)
-    : id (id_), name (std::move (name_)), port (port_), sessionId (sessionId_), sessionStart (now_), tempoAuthor (id_),
-      tempo (tempo_), beatTime (now_), now (now_)
+    : id (id_)
+    , name (std::move (name_))
+    , port (port_)
+    , sessionId (sessionId_)
+    , sessionStart (now_)
+    , tempoAuthor (id_)
+    , tempo (tempo_)
+    , beatTime (now_)
+    , now (now_)
 {
 }
 
@@ -315,8 +321,7 @@ void Core::consider (uint64_t sender, int64_t t)
         return;
     }
 
-    if (a.tempoVersion == tempoVersion && a.tempoAuthor == tempoAuthor && reference (t) == sender
-        && p.announceTime == t)
+    if (a.tempoVersion == tempoVersion && a.tempoAuthor == tempoAuthor && reference (t) == sender && p.announceTime == t)
         follow (p, t);
 }
 

@@ -13,10 +13,7 @@ struct Timeline
     double beat = 0.0;
     int64_t beatTime = 0;
 
-    double beatAt (int64_t timeUs) const noexcept
-    {
-        return beat + (double) (timeUs - beatTime) * tempo / 60'000'000.0;
-    }
+    double beatAt (int64_t timeUs) const noexcept { return beat + (double) (timeUs - beatTime) * tempo / 60'000'000.0; }
 };
 
 /** One writer, any number of readers that never wait.

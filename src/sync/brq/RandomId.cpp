@@ -32,7 +32,7 @@ uint64_t fallbackEntropy() noexcept
     int local = 0;
     uint64_t e = mix (steadyNanos());
     e = mix (e ^ (uint64_t) std::chrono::system_clock::now().time_since_epoch().count());
-    e = mix (e ^ ((uint64_t) ::getpid() << 32));
+    e = mix (e ^ ((uint64_t)::getpid() << 32));
     e = mix (e ^ (uint64_t) std::hash<std::thread::id>() (std::this_thread::get_id()));
     e = mix (e ^ (uint64_t) reinterpret_cast<uintptr_t> (&local));
     e = mix (e ^ counter.fetch_add (1, std::memory_order_relaxed));

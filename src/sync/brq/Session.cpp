@@ -40,7 +40,8 @@ bool belongsOn (const Message& m, bool onMulticast) noexcept
 }
 } // namespace
 
-Session::Session (Config config) : impl (std::make_unique<Impl>())
+Session::Session (Config config)
+    : impl (std::make_unique<Impl>())
 {
     impl->config = std::move (config);
     impl->storedTempo = impl->config.tempo;

@@ -77,7 +77,11 @@ public:
 class Reader
 {
 public:
-    Reader (const uint8_t* data, size_t size) noexcept : data (data), left (size) {}
+    Reader (const uint8_t* data, size_t size) noexcept
+        : data (data)
+        , left (size)
+    {
+    }
 
     uint8_t u8() noexcept;
     uint16_t u16() noexcept;

@@ -34,12 +34,9 @@ TEST_F (CoreTest, JoinsTheOlderSessionOnlyOnceThePeerIsSynced)
         bool joins;
     };
     const Case cases[] = {
-        { 1000, 4000, true },   // a tie: the lower id wins
-        { 1000, 6000, false },
-        { -1000, 4000, true },
-        { 1001, 6000, true },   // older wins whatever the ids
-        { -1001, 4000, false },
-        { 0, 6000, false },
+        { 1000, 4000, true },                                                // a tie: the lower id wins
+        { 1000, 6000, false },  { -1000, 4000, true }, { 1001, 6000, true }, // older wins whatever the ids
+        { -1001, 4000, false }, { 0, 6000, false },
     };
 
     for (const auto& c : cases)
@@ -461,8 +458,8 @@ TEST (CoreNames, CleanedOfInvalidUtf8AndControlCharacters)
         { "Quibe (studio)", "Quibe (studio)" },
         { "caf\xc3\xa9 \xe2\x99\xab \xf0\x9f\x8e\xa7", "caf\xc3\xa9 \xe2\x99\xab \xf0\x9f\x8e\xa7" },
         { "tab\there\nnew\x7f", "tabherenew" },
-        { "c1\xc2\x85x", "c1x" },                  // U+0085, a C1 control
-        { "cut\xc3", "cut" },                      // split by the 32-byte cut
+        { "c1\xc2\x85x", "c1x" }, // U+0085, a C1 control
+        { "cut\xc3", "cut" },     // split by the 32-byte cut
         { "\x80\xbfstray", "stray" },
         { "over\xc0\xafl\xe0\x80\xafong", "overlong" },
         { "sur\xed\xa0\x80rogate", "surrogate" },

@@ -36,13 +36,13 @@ public:
         double drift = 0.0; ///< e.g. 50e-6 for a clock 50 ppm fast
         bool running = true;
 
-        int64_t clock (int64_t trueUs) const
-        {
-            return clockOffsetUs + trueUs + (int64_t) std::llround ((double) trueUs * drift);
-        }
+        int64_t clock (int64_t trueUs) const { return clockOffsetUs + trueUs + (int64_t) std::llround ((double) trueUs * drift); }
     };
 
-    explicit NetSim (uint64_t seed = 1) : random (seed) {}
+    explicit NetSim (uint64_t seed = 1)
+        : random (seed)
+    {
+    }
 
     /** Starts a node now. Ids and session ids are given so tests can say who should win. */
     int add (uint64_t id, uint64_t sessionId, double tempo, int64_t clockOffsetUs = 0, double drift = 0.0)
@@ -51,8 +51,7 @@ public:
         n.address = { 0x0A000000u + (uint32_t) nodes.size() + 1, (uint16_t) (40000 + nodes.size()) };
         n.clockOffsetUs = clockOffsetUs;
         n.drift = drift;
-        n.core = std::make_unique<Core> (id, sessionId, "node " + std::to_string (id), tempo, n.address.port,
-                                         n.clock (now));
+        n.core = std::make_unique<Core> (id, sessionId, "node " + std::to_string (id), tempo, n.address.port, n.clock (now));
         nodes.push_back (std::move (n));
         return (int) nodes.size() - 1;
     }
@@ -81,8 +80,7 @@ public:
     }
 
     /** Runs until true time reaches untilUs; calls probe every 10 ms if given. */
-    template <typename Probe>
-    void runUntil (int64_t untilUs, Probe&& probe)
+    template <typename Probe> void runUntil (int64_t untilUs, Probe&& probe)
     {
         while (now < untilUs)
         {

@@ -15,10 +15,12 @@ constexpr int64_t kSecond = 1'000'000;
 double worstPhaseErrorMs (NetSim& sim, int a, int b, int64_t fromUs, int64_t untilUs)
 {
     double worst = 0.0;
-    sim.runUntil (untilUs, [&] {
-        if (sim.now >= fromUs)
-            worst = std::max (worst, std::abs (sim.phaseErrorMs (a, b)));
-    });
+    sim.runUntil (untilUs,
+                  [&]
+                  {
+                      if (sim.now >= fromUs)
+                          worst = std::max (worst, std::abs (sim.phaseErrorMs (a, b)));
+                  });
     return worst;
 }
 } // namespace

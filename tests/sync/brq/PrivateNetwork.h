@@ -45,29 +45,31 @@ inline bool bringUpLoopbackMulticast (std::string& why)
 inline std::string runInPrivateNetwork (Loopback loopback, const std::function<void()>& body)
 {
     std::string why;
-    std::thread worker ([&] {
-        if (::unshare (CLONE_NEWNET) != 0)
+    std::thread worker (
+        [&]
         {
-            why = std::string ("no private network namespace (") + std::strerror (errno) + ")";
-            return;
-        }
-        if (loopback == Loopback::withMulticast && ! detail::bringUpLoopbackMulticast (why))
-        {
-            why = "cannot set up loopback multicast: " + why;
-            return;
-        }
-        body();
-    });
+            if (::unshare (CLONE_NEWNET) != 0)
+            {
+                why = std::string ("no private network namespace (") + std::strerror (errno) + ")";
+                return;
+            }
+            if (loopback == Loopback::withMulticast && ! detail::bringUpLoopbackMulticast (why))
+            {
+                why = "cannot set up loopback multicast: " + why;
+                return;
+            }
+            body();
+        });
     worker.join();
     return why;
 }
 } // namespace brq::test
 
 /** Runs the block in a private network namespace, or skips the test saying why not. */
-#define BRQ_IN_PRIVATE_NETWORK(loopback, ...)                                                            \
-    do                                                                                                   \
-    {                                                                                                    \
-        const auto brqWhyNot = ::brq::test::runInPrivateNetwork (loopback, __VA_ARGS__);                 \
-        if (! brqWhyNot.empty())                                                                         \
-            GTEST_SKIP() << "skipped: " << brqWhyNot;                                                    \
+#define BRQ_IN_PRIVATE_NETWORK(loopback, ...)                                                                                    \
+    do                                                                                                                           \
+    {                                                                                                                            \
+        const auto brqWhyNot = ::brq::test::runInPrivateNetwork (loopback, __VA_ARGS__);                                         \
+        if (! brqWhyNot.empty())                                                                                                 \
+            GTEST_SKIP() << "skipped: " << brqWhyNot;                                                                            \
     } while (false)

@@ -18,11 +18,13 @@ TEST (PublishedTimeline, ReadersNeverSeeATornTimeline)
     published.publish ({ 1.0, 2.0, 1 });
     std::atomic<bool> done { false };
 
-    std::thread writer ([&] {
-        for (int64_t i = 2; i < 400'000; ++i)
-            published.publish ({ (double) i, 2.0 * (double) i, i });
-        done = true;
-    });
+    std::thread writer (
+        [&]
+        {
+            for (int64_t i = 2; i < 400'000; ++i)
+                published.publish ({ (double) i, 2.0 * (double) i, i });
+            done = true;
+        });
 
     int64_t reads = 0, torn = 0, lastSeen = 0, backwards = 0;
     while (! done.load())

@@ -120,12 +120,14 @@ TEST (Wire, LongNameIsCutToThirtyTwoBytes)
 TEST (Wire, RejectionTable)
 {
     const auto good = announceBytes();
-    const auto withByte = [&] (size_t at, uint8_t v) {
+    const auto withByte = [&] (size_t at, uint8_t v)
+    {
         auto b = good;
         b[at] = v;
         return b;
     };
-    const auto withDouble = [&] (size_t at, double d) {
+    const auto withDouble = [&] (size_t at, double d)
+    {
         auto b = good;
         uint64_t u;
         std::memcpy (&u, &d, 8);
@@ -172,7 +174,14 @@ TEST (Wire, RejectionTable)
         { "type 5", withByte (5, 5), false },
         { "reserved bytes 0xFF", withByte (7, 0xFF), true },
         { "sender 0 bye", header (4, 0), false },
-        { "sender 0 ping", [] { auto b = header (2, 0); b.resize (28); return b; }(), false },
+        { "sender 0 ping",
+          []
+          {
+              auto b = header (2, 0);
+              b.resize (28);
+              return b;
+          }(),
+          false },
         { "name length 33", longName, false },
         { "name length 32", name32, true },
         { "tempo 0", withDouble (tempoAt, 0.0), false },
@@ -189,7 +198,14 @@ TEST (Wire, RejectionTable)
         { "pong 35 bytes", pong35, false },
         { "bye 16 bytes", header (4, 5), true },
         { "bye with trailing bytes", byeLong, true },
-        { "announce with trailing bytes", [&] { auto b = good; b.push_back (7); return b; }(), true },
+        { "announce with trailing bytes",
+          [&]
+          {
+              auto b = good;
+              b.push_back (7);
+              return b;
+          }(),
+          true },
     };
 
     for (const auto& c : cases)
@@ -279,8 +295,8 @@ TEST (Wire, ReaderChecksEveryWidthAndStopsAfterAShortRead)
 
     Reader r (data, 3);
     EXPECT_EQ (r.u16(), 0x1234);
-    EXPECT_EQ (r.u16(), 0);  // one byte left: short
-    EXPECT_EQ (r.u8(), 0);   // nothing after the flag is clear, though a byte remains
+    EXPECT_EQ (r.u16(), 0); // one byte left: short
+    EXPECT_EQ (r.u8(), 0);  // nothing after the flag is clear, though a byte remains
     EXPECT_EQ (r.str (1), "");
     EXPECT_FALSE (r.ok);
 }
