@@ -99,12 +99,12 @@ void QuibeProcessor::hotcue (int deck, int n)
     {
         if (engine.isPlaying.load())
         {
-            engine.post (Cmd::Seek, stored, false);
+            engine.post (Cmd::Seek, stored, zuv::DeckEngine::kPhaseKeepingSeek);
         }
         else
         {
             engine.post (Cmd::SetCue, stored);
-            engine.post (Cmd::Seek, stored, true);
+            engine.post (Cmd::Seek, stored, zuv::DeckEngine::kExactSeek);
         }
         return;
     }

@@ -174,7 +174,7 @@ TEST_F (ActionDispatcherTest, HotCuesSetThenJump)
 
     processor->deckInfo[1].hotcues[7] = 12.5;
     processor->dispatchAction (11, 1, true); // "hotcue8": set, the deck is stopped
-    expectPosted (1, { { Cmd::SetCue, 12.5, false }, { Cmd::Seek, 12.5, true } });
+    expectPosted (1, { { Cmd::SetCue, 12.5, false }, { Cmd::Seek, 12.5, zuv::DeckEngine::kExactSeek } });
     processor->dispatchAction (11, 1, false);
     EXPECT_TRUE (drain (1).empty());
 }
