@@ -1,6 +1,6 @@
 #include "catalogue/BeatportClient.h"
 
-#include "app/SupportFolder.h"
+#include "common/SupportFolder.h"
 
 namespace zuv::beatport
 {
