@@ -1,3 +1,4 @@
+// Interim stand-in: the online catalogue client replaces it.
 #include "catalogue/BeatportClient.h"
 
 #include "common/SupportFolder.h"
@@ -7,12 +8,6 @@ namespace zuv::beatport
 Client::Client()
     : previewsFolder (defaultPreviewsFolder())
 {
-}
-
-Client::~Client()
-{
-    *alive = false;
-    pool.removeAllJobs (true, 15000);
 }
 
 juce::File Client::defaultPreviewsFolder()
