@@ -254,7 +254,7 @@ void QuibeProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
         const auto deck = decks.getChild (d);
         sync[(size_t) d].store (readBool (deck, "sync", false));
-        loopSize[(size_t) d] = readInt (deck, "loopSize", 7, 0, 10);
+        loopSize[(size_t) d] = readInt (deck, "loopSize", zuv::kDefaultLoopSizeIndex, 0, zuv::kMaxLoopSizeIndex);
 
         // Only an absolute path: the framework would resolve a relative one against the
         // working folder, which is nothing the user saved.
