@@ -1,6 +1,7 @@
 #include "library/Collection.h"
 
 #include "app/SupportFolder.h"
+#include "common/AtomicFile.h"
 #include "engine/TrackDecoding.h"
 #include "library/CollectionFile.h"
 #include "library/LibraryAudio.h"
@@ -178,7 +179,7 @@ bool Collection::saveNow()
         return false;
 
     const auto text = collectionfile::toXml (musicFolders, tracks, playlists);
-    if (! collectionfile::writeAtomically (file, text))
+    if (! atomicfile::replace (file, text))
     {
         // Retry with the next change, still debounced.
         firstUnsavedMs = nowMs();

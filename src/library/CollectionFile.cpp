@@ -1,18 +1,15 @@
 #include "library/CollectionFile.h"
 
-#include "library/Utf8.h"
+#include "common/AtomicFile.h"
+#include "common/Utf8.h"
 
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <string_view>
-#include <unistd.h>
 #include <unordered_set>
 
 namespace zuv::collectionfile
@@ -863,16 +860,6 @@ private:
     PathSet seenPaths;
 };
 
-bool fsyncFolder (const juce::File& folder)
-{
-    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync (fd) == 0;
-    ::close (fd);
-    return ok;
-}
-
 bool parseFile (const juce::File& f, Contents& out)
 {
     juce::MemoryBlock bytes;
@@ -985,54 +972,11 @@ bool fromXmlBytes (const void* data, size_t size, Contents& out)
     return true;
 }
 
-juce::File tempFileFor (const juce::File& file)
-{
-    return file.getSiblingFile (file.getFileName() + ".tmp");
-}
-
-bool writeAtomically (const juce::File& target, const std::string& bytes)
-{
-    const auto folder = target.getParentDirectory();
-    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
-        return false;
-
-    const auto temp = tempFileFor (target);
-    const int fd = ::open (temp.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-
-    size_t written = 0;
-    bool ok = true;
-    while (written < bytes.size())
-    {
-        const auto n = ::write (fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        written += (size_t) n;
-    }
-
-    // The data must be on the disk before the rename makes it the collection, or a power cut
-    // could leave a renamed but empty file.
-    ok = ok && ::fsync (fd) == 0;
-    ok = ::close (fd) == 0 && ok;
-
-    if (! ok || std::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-        return false;
-
-    fsyncFolder (folder);
-    return true;
-}
-
 LoadResult load (const juce::File& file, Contents& out)
 {
     LoadResult result;
     out = {};
-    const auto temp = tempFileFor (file);
+    const auto temp = atomicfile::tempFileFor (file);
 
     if (file.existsAsFile())
     {
@@ -1047,11 +991,8 @@ LoadResult load (const juce::File& file, Contents& out)
         for (int n = 2; aside.exists(); ++n)
             aside = file.getSiblingFile (file.getFileName() + ".unreadable-" + juce::String (n));
 
-        if (std::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0)
-        {
+        if (atomicfile::rename (file, aside))
             result.setAside = aside;
-            fsyncFolder (file.getParentDirectory());
-        }
         else
         {
             result.mustNotOverwrite = true;
@@ -1065,8 +1006,7 @@ LoadResult load (const juce::File& file, Contents& out)
         // A partial temporary file does not parse and is simply overwritten by the next save.
         if (parseFile (temp, out))
         {
-            if (std::rename (temp.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0)
-                fsyncFolder (file.getParentDirectory());
+            atomicfile::rename (temp, file);
             result.read = true;
             result.recovered = true;
             return result;
