@@ -1,7 +1,7 @@
 // The saved processor state: the parameter tree's own state, then a "Decks" element and a
 // "MidiMap" element, stored in the framework's binary XML form.
 #include "app/QuibeProcessor.h"
-#include "library/Utf8.h"
+#include "common/Utf8.h"
 
 #include <cfloat>
 #include <cstring>

@@ -1,5 +1,6 @@
 #include "library/Collection.h"
 
+#include "common/AtomicFile.h"
 #include "common/AudioFiles.h"
 #include "common/SupportFolder.h"
 #include "library/CollectionFile.h"
@@ -177,7 +178,7 @@ bool Collection::saveNow()
         return false;
 
     const auto text = collectionfile::toXml (musicFolders, tracks, playlists);
-    if (! collectionfile::writeAtomically (file, text))
+    if (! atomicfile::replace (file, text))
     {
         // Retry with the next change, still debounced.
         firstUnsavedMs = nowMs();

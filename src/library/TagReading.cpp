@@ -1,8 +1,8 @@
 #include "library/TagReading.h"
 
 #include "common/AudioFiles.h"
+#include "common/Utf8.h"
 #include "engine/TrackDecoding.h"
-#include "library/Utf8.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
