@@ -7,8 +7,12 @@
 #   ui_begin "$1"          # the build folder: finds the app, makes $UI_WORK and $HOME, sets the exit trap
 #   ui_start_display       # Xvfb + openbox on a free display; exports DISPLAY
 #   ui_start_jack          # jackd -d dummy -r 48000 -p 256 -P 4 under a server name of its own
-#   ui_start_app [args]    # the app; $UI_APP_PID, its output in $UI_WORK/app.log; with
-#                          # UI_OFFLINE=1 it runs without a network (a namespace of its own)
+#   ui_start_app [args]    # the app; $UI_APP_PID, its output in $UI_WORK/app.log. UI_NETWORK
+#                          # chooses its network: host (the default; for tests that never switch
+#                          # Link on), loopback (a namespace of its own whose loopback carries
+#                          # multicast, so Link joins and nothing leaves the machine) or none (a
+#                          # namespace without a working interface, so Link cannot join);
+#                          # ui_private_network says whether the last two can be made here
 #   ui_wait_window         # $UI_WINDOW (the window titled "Quibe"), $UI_EDITOR_X/Y (the editor's
 #                          # top-left inside it, found from the window's size and the editor's)
 #   ui_screenshot F.png    # the window as it is on screen; kept files go under $UI_ARTEFACTS
@@ -111,19 +115,26 @@ ui_start_jack() {
     jack_lsp >/dev/null 2>&1 || ui_fail "jackd did not start"
 }
 
-# Whether the app can be run without a network: in a network namespace of its own, where only a
-# loopback that is down exists (it still reaches the display and JACK through their sockets).
-ui_can_go_offline() {
-    command -v unshare >/dev/null && unshare -n true 2>/dev/null
+# Whether the app can run in a network namespace of its own (it still reaches the display and
+# JACK through their sockets in the file system).
+ui_private_network() {
+    command -v unshare >/dev/null && command -v ip >/dev/null && unshare -n true 2>/dev/null
 }
 
 ui_start_app() {
-    if [[ "${UI_OFFLINE:-0}" == 1 ]]; then
-        # unshare replaces itself with the app, so the pid is the app's.
-        unshare -n "$UI_APP" "$@" >"$UI_WORK/app.log" 2>&1 &
-    else
-        "$UI_APP" "$@" >"$UI_WORK/app.log" 2>&1 &
-    fi
+    # In each case the shell or unshare replaces itself with the app, so the pid is the app's.
+    case "${UI_NETWORK:-host}" in
+        loopback)
+            unshare -n sh -c 'ip link set lo up multicast on && ip route add 224.0.0.0/4 dev lo scope host && exec "$0" "$@"' \
+                "$UI_APP" "$@" >"$UI_WORK/app.log" 2>&1 &
+            ;;
+        none)
+            unshare -n "$UI_APP" "$@" >"$UI_WORK/app.log" 2>&1 &
+            ;;
+        *)
+            "$UI_APP" "$@" >"$UI_WORK/app.log" 2>&1 &
+            ;;
+    esac
     UI_APP_PID=$!
 }
 

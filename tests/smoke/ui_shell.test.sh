@@ -2,8 +2,9 @@
 # The editor's shell in the real app: the window opens at 1500 x 900 with no splash; the logo, the
 # panels and the gaps between them show in their colours in a kept screenshot; a click on Link
 # either switches it on or shows the "Link" alert, which Return closes, and leaves it off; a close
-# request quits with 0. Where a network namespace can be made, a second run without a network
-# makes sure of the alert.
+# request quits with 0. The app runs twice in network namespaces of its own, so Link's datagrams
+# never leave the machine: once with a loopback that carries multicast (Link switches on), once
+# with none (the alert). Where no namespace can be made, the shell is checked without the click.
 set -uo pipefail
 source "$(dirname "$0")/ui_lib.sh"
 
@@ -75,41 +76,45 @@ close_alert() {
 
 run_app() {
     local mode="$1" outcome
-    UI_OFFLINE=$([[ "$mode" == offline ]] && echo 1 || echo 0)
+    UI_NETWORK="$mode"
+    rm -rf "${XDG_CONFIG_HOME:?}"/* # each run starts as a new user, Link off
     ui_start_app
     ui_wait_window
     echo "$mode: window $UI_WINDOW ${UI_WINDOW_W}x${UI_WINDOW_H}, editor at ($UI_EDITOR_X, $UI_EDITOR_Y)"
 
     local shot="$UI_ARTEFACTS/ui-shell.png"
-    [[ "$mode" == offline ]] && shot="$UI_WORK/shell-offline.png"
+    [[ "$mode" == none ]] && shot="$UI_WORK/shell-offline.png"
     ui_screenshot "$shot"
     check_shell "$shot"
 
-    outcome="$(click_link)"
-    case "$outcome" in
-        on)
-            [[ "$mode" == offline ]] && ui_fail "Link switched on without a network"
-            cp "$UI_WORK/link.png" "$UI_ARTEFACTS/ui-shell-link-on.png"
-            echo "$mode: Link switched on"
-            ;;
-        alert*)
-            close_alert "${outcome#alert }"
-            echo "$mode: Link could not join; the alert closed on Return and the toggle is off"
-            ;;
-        *)
-            ui_fail "a click on Link neither switched it on nor showed an alert"
-            ;;
-    esac
+    if [[ "$mode" == host ]]; then
+        echo "SKIPPED the Link click: no network namespace here, and Link would announce itself on the machine's network"
+    else
+        outcome="$(click_link)"
+        case "$mode/$outcome" in
+            loopback/on)
+                cp "$UI_WORK/link.png" "$UI_ARTEFACTS/ui-shell-link-on.png"
+                echo "$mode: Link switched on"
+                ;;
+            none/alert*)
+                close_alert "${outcome#alert }"
+                echo "$mode: Link could not join; the alert closed on Return and the toggle is off"
+                ;;
+            *)
+                ui_fail "$mode: a click on Link ended with '$outcome'"
+                ;;
+        esac
+    fi
 
     ui_close_app
     local code=$?
     [[ $code -eq 0 ]] || ui_fail "$mode: app exited with $code"
 }
 
-run_app online
-if ui_can_go_offline; then
-    run_app offline
+if ui_private_network; then
+    run_app loopback
+    run_app none
 else
-    echo "no network namespace here: the alert was checked only if the online run failed to join"
+    run_app host
 fi
 echo "ui shell test passed"
