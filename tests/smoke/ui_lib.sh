@@ -5,7 +5,7 @@
 #
 #   source "$(dirname "$0")/../smoke/ui_lib.sh"   # (or "$(dirname "$0")/ui_lib.sh" in tests/smoke)
 #   ui_begin "$1"          # the build folder: finds the app, makes $UI_WORK and $HOME, sets the exit trap
-#   ui_start_display       # Xvfb + openbox on a free display; exports DISPLAY
+#   ui_start_display       # Xvfb + openbox on a display Xvfb picks; exports DISPLAY
 #   ui_start_jack          # jackd -d dummy -r 48000 -p 256 -P 4 under a server name of its own
 #   ui_start_app [args]    # the app; $UI_APP_PID, its output in $UI_WORK/app.log. UI_NETWORK
 #                          # chooses its network: host (the default; for tests that never switch
@@ -22,7 +22,9 @@
 #   ui_close_app           # a close request as the title bar sends it; returns the app's exit code
 #   ui_fail "why"          # prints why, the app's and JACK's last words, and exits 1
 #
-# Everything is started in the background and stopped by its process id at exit: the app first,
+# Where it can, the test runs in a mount namespace with a /dev/shm of its own, so JACK servers of
+# tests running side by side never meet. Everything is started in the background and stopped by
+# its process id at exit: the app first,
 # then jackd, each with SIGTERM and up to 5 s to go before SIGKILL (a jackd killed outright keeps
 # its slot in JACK's registry of named servers, and after eight such slots no server starts on the
 # machine), then openbox and Xvfb.
@@ -32,6 +34,14 @@ UI_EDITOR_H=900
 
 ui_begin() {
     UI_BUILD="${1:?build folder}"
+
+    # JACK servers on one machine share /dev/shm (their registry, sockets and semaphores), and
+    # clients of two servers started side by side fail now and then. Where a mount namespace can
+    # be made, the test runs again inside one with a /dev/shm of its own.
+    if [[ -z "${UI_PRIVATE_SHM:-}" ]] && command -v unshare >/dev/null && unshare -m true 2>/dev/null; then
+        export UI_PRIVATE_SHM=1
+        exec unshare -m --propagation private bash -c 'mount -t tmpfs -o mode=1777 tmpfs /dev/shm && exec bash "$0" "$1"' "$0" "$UI_BUILD"
+    fi
     UI_APP="$(ls "$UI_BUILD"/Quibe_artefacts/*/Standalone/Quibe 2>/dev/null | head -n 1)"
     [[ -x "$UI_APP" ]] || { echo "app not built"; exit 1; }
 
@@ -89,16 +99,20 @@ ui_fail() {
 }
 
 ui_start_display() {
-    local n
-    for n in $(seq 150 199); do
-        [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]] && break
-    done
-    Xvfb ":$n" -screen 0 2600x1700x24 -noreset -nolisten tcp >"$UI_WORK/xvfb.log" 2>&1 &
+    # Xvfb picks a free display itself and writes its number once it accepts clients, so tests
+    # starting side by side never race for one.
+    Xvfb -displayfd 9 -screen 0 2600x1700x24 -noreset -nolisten tcp 9>"$UI_WORK/display" >"$UI_WORK/xvfb.log" 2>&1 &
     UI_XVFB_PID=$!
+    local _ n=""
+    for _ in $(seq 1 100); do
+        n="$(tr -dc '0-9' <"$UI_WORK/display" 2>/dev/null)"
+        [[ -n "$n" ]] && break
+        kill -0 "$UI_XVFB_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    [[ -n "$n" ]] || ui_fail "Xvfb did not start: $(cat "$UI_WORK/xvfb.log")"
     export DISPLAY=":$n"
-    local _
-    for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-    xdpyinfo >/dev/null 2>&1 || ui_fail "Xvfb did not start"
+    xdpyinfo >/dev/null 2>&1 || ui_fail "Xvfb on $DISPLAY does not answer"
     # Without a window manager the framework's alert windows and menus fail on X atoms.
     openbox >"$UI_WORK/wm.log" 2>&1 &
     UI_WM_PID=$!
