@@ -4,7 +4,8 @@
 # HOME, screenshots, pixel reads and input. Source it from a tests/**/*.test.sh:
 #
 #   source "$(dirname "$0")/../smoke/ui_lib.sh"   # (or "$(dirname "$0")/ui_lib.sh" in tests/smoke)
-#   ui_begin "$1"          # the build folder: finds the app, makes $UI_WORK and $HOME, sets the exit trap
+#   ui_begin "$1"          # the build folder: finds the app, makes $UI_WORK and $HOME, sets the exit
+#                          # trap. Call it first: it may start the script again (below), once.
 #   ui_start_display       # Xvfb + openbox on a display Xvfb picks; exports DISPLAY
 #   ui_start_jack          # jackd -d dummy -r 48000 -p 256 -P 4 under a server name of its own
 #   ui_start_app [args]    # the app; $UI_APP_PID, its output in $UI_WORK/app.log. UI_NETWORK
