@@ -48,7 +48,9 @@ target_compile_definitions(quibe_juce
     PRIVATE
         # The app is JUCE's standalone plugin holder; the window code must know.
         JucePlugin_Build_Standalone=1
-        JUCE_STANDALONE_APPLICATION=1)
+        JUCE_STANDALONE_APPLICATION=1
+        # JACK lists our ports as "Quibe:out_1".. in patchbays and jack_lsp, not "JUCEJack:".
+        JUCE_JACK_CLIENT_NAME="Quibe")
 
 target_link_libraries(quibe_juce
     PUBLIC

@@ -1,25 +1,246 @@
 #include "ui/QuibeEditor.h"
 
 #include "app/QuibeProcessor.h"
+#include "engine/Meters.h"
 #include "ui/Colours.h"
+#include "ui/EditorView.h"
+#include "ui/LabelFont.h"
+#include "ui/Presenter.h"
+
+namespace
+{
+enum UiAction
+{
+    loadAction = 24,
+    browseUpAction = 25,
+    browseDownAction = 26,
+    autoDjAction = 27
+};
+
+constexpr int kGlowRadius = 10;
+} // namespace
 
 QuibeEditor::QuibeEditor (QuibeProcessor& p)
     : juce::AudioProcessorEditor (p)
     , processor (p)
+    , deckA (p, 0)
+    , deckB (p, 1)
+    , mixer (p)
+    , browser (p)
+    , autoDjBar (p)
 {
+    linkStatusSource = [this] { return zuv::LinkStatus::read (processor.linkSync); };
+
+    setLookAndFeel (&lookAndFeel);
+    // This order is also the order in which MIDI learn finds the controls.
+    addAndMakeVisible (deckA);
+    addAndMakeVisible (mixer);
+    addAndMakeVisible (deckB);
+    addAndMakeVisible (browser);
+    addAndMakeVisible (autoDjBar);
+
+    linkButton.onClick = [this] { linkClicked(); };
+    addAndMakeVisible (linkButton);
+    updateLinkButton();
+
+    processor.onUiAction = [this] (int action, int deck) { handleUiAction (action, deck); };
+
+    gearButton.onClick = [this] { showSettings(); };
+    addAndMakeVisible (gearButton);
+
+    // The framework told only the children present at setLookAndFeel; tell the whole tree now.
+    sendLookAndFeelChange();
+
     setResizable (true, true);
     setResizeLimits (1280, 800, 2560, 1600);
     setSize (1500, 900);
     setWantsKeyboardFocus (true);
+    startTimerHz (60);
 }
 
-QuibeEditor::~QuibeEditor() = default;
+QuibeEditor::~QuibeEditor()
+{
+    processor.onUiAction = nullptr;
+    processor.midiMap.cancelLearn();
+    setLookAndFeel (nullptr); // it goes before the children do
+}
+
+void QuibeEditor::setLinkStatusSource (std::function<zuv::LinkStatus()> source)
+{
+    linkStatusSource = std::move (source);
+    updateLinkButton();
+}
+
+void QuibeEditor::buildLogo()
+{
+    logoOutline = zuv::logoPath ("QUIBE");
+
+    // The area and mask a drop shadow of this radius computes for the outline when nothing clips it.
+    const auto area = logoOutline.getBounds().getSmallestIntegerContainer().expanded (kGlowRadius + 1);
+    logoGlowOrigin = area.getPosition();
+    logoGlowMask = juce::Image (juce::Image::SingleChannel, juce::jmax (area.getWidth(), 1), juce::jmax (area.getHeight(), 1),
+                                true);
+    if (logoOutline.isEmpty())
+        return;
+
+    juce::Graphics g (logoGlowMask);
+    juce::Path shifted (logoOutline);
+    shifted.applyTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()));
+    juce::DropShadow (juce::Colours::white, kGlowRadius, {}).drawForPath (g, shifted);
+}
 
 void QuibeEditor::paint (juce::Graphics& g)
 {
     g.fillAll (zuv::colours::background);
+
+    g.setColour (zuv::colours::logoGlow);
+    g.drawImageAt (logoGlowMask, logoGlowOrigin.x, logoGlowOrigin.y, true);
+    g.setColour (zuv::colours::logo);
+    g.fillPath (logoOutline);
+
+    const auto cpu = zuv::CpuReadout::of (cpuLoad);
+    g.setColour (cpu.colour);
+    g.setFont (zuv::labelFont (10.5f));
+    g.drawText (cpu.text, layout.cpuReadout, juce::Justification::centredRight, true);
 }
 
 void QuibeEditor::resized()
+{
+    layout = zuv::EditorLayout::of (getWidth(), getHeight());
+
+    gearButton.setBounds (layout.gearButton);
+    linkButton.setBounds (layout.linkButton);
+    autoDjBar.setBounds (layout.autoDjBar);
+    deckA.setBounds (layout.deckA);
+    deckB.setBounds (layout.deckB);
+    mixer.setBounds (layout.mixer);
+    browser.setBounds (layout.browser);
+
+    buildLogo();
+}
+
+bool QuibeEditor::keyPressed (const juce::KeyPress& key)
+{
+    // Esc belongs to MIDI learn mode, and without its overlay the editor leaves it alone.
+    if (key.getModifiers().isShiftDown())
+    {
+        if (key.isKeyCode (juce::KeyPress::leftKey))
+        {
+            browser.loadSelected (0);
+            return true;
+        }
+        if (key.isKeyCode (juce::KeyPress::rightKey))
+        {
+            browser.loadSelected (1);
+            return true;
+        }
+    }
+    return false;
+}
+
+void QuibeEditor::handleUiAction (int action, int deck)
+{
+    switch (action)
+    {
+        case loadAction:
+            browser.loadSelected (deck);
+            break;
+        case browseUpAction:
+            browser.moveSelection (-1);
+            break;
+        case browseDownAction:
+            browser.moveSelection (+1);
+            break;
+        case autoDjAction:
+            autoDjBar.toggle();
+            break;
+        default:
+            break;
+    }
+}
+
+void QuibeEditor::timerCallback()
+{
+    const auto k = tick;
+
+    deckA.refresh();
+    deckB.refresh();
+
+    for (size_t d = 0; d < 2; ++d)
+    {
+        const float peak = zuv::takePeak (processor.deckPeak[d]);
+        mixer.channels[d]->meter.setLevels (peak, peak);
+    }
+    const float left = zuv::takePeak (processor.masterPeak[0]);
+    const float right = zuv::takePeak (processor.masterPeak[1]);
+    mixer.masterMeter.setLevels (left, right);
+
+    const float reduction = processor.limiter.reductionDb.load();
+    const auto limiter = zuv::limiterText (reduction);
+    if (mixer.limiterLabel.getText() != limiter)
+        mixer.limiterLabel.setText (limiter, juce::dontSendNotification);
+    if (mixer.limiterLabel.isVisible() != (reduction > 0.5f))
+        mixer.limiterLabel.setVisible (reduction > 0.5f);
+
+    const auto duties = zuv::EditorTick::of (k);
+    if (duties.autoDjAndLink)
+    {
+        autoDjBar.refresh();
+        updateLinkButton();
+    }
+
+    tick = k + 1;
+
+    if (duties.browser)
+        browser.refresh();
+
+    if (duties.cpuLoad)
+    {
+        cpuLoad = juce::jlimit (0.0f, 1.0f, (float) processor.loadMeter.getLoadAsProportion());
+        repaint (layout.topStrip);
+    }
+}
+
+void QuibeEditor::linkClicked()
+{
+    const bool on = linkButton.getToggleState();
+    const bool ok = processor.setLinkEnabled (on);
+
+    if (on && ! ok)
+    {
+        linkButton.setToggleState (false, juce::dontSendNotification);
+
+        zuv::AlertModel alert;
+        alert.icon = zuv::AlertModel::Icon::warning;
+        alert.title = "Link";
+        alert.message = juce::String::fromUTF8 (zuv::LinkSync::failureMessage (linkStatusSource().lastError).c_str());
+        zuv::Presenter::current().showAlert (alert, nullptr);
+    }
+
+    updateLinkButton();
+}
+
+void QuibeEditor::updateLinkButton()
+{
+    const auto view = zuv::LinkButtonView::of (linkStatusSource());
+
+    if (linkButton.getButtonText() != view.text)
+        linkButton.setButtonText (view.text);
+    linkButton.setToggleState (view.on, juce::dontSendNotification);
+
+    if (view.warning)
+        linkButton.setColour (juce::ToggleButton::textColourId, juce::Colour (zuv::LinkButtonView::kWarningColour));
+    else
+        linkButton.removeColour (juce::ToggleButton::textColourId);
+
+    if (linkButton.getTooltip() != view.tooltip)
+        linkButton.setTooltip (view.tooltip);
+}
+
+void QuibeEditor::showSettings()
+{
+}
+
+void QuibeEditor::setLearnMode (bool)
 {
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class QuibeProcessor;
+
+namespace zuv
+{
+/** The panel of one deck (0 = A, 1 = B) in the main window.
+
+    For now a stand-in with the final constructor and refresh: it fills its place in the panel
+    colour with the deck's letter, so the editor's layout, timer and tests can be built; the panel
+    with the waveform views, transport, hot cues, loops, tempo fader and effect row takes its
+    place. Not opaque, like the full panel. [message thread] */
+class DeckPanel : public juce::Component
+{
+public:
+    DeckPanel (QuibeProcessor& processor, int deck);
+
+    /** Brings the panel up to date with the deck; the editor calls it on every tick. */
+    void refresh();
+
+    void paint (juce::Graphics& g) override;
+
+    /** How often the editor refreshed it (stand-in bookkeeping for the editor's tests). */
+    int refreshCount = 0;
+
+private:
+    QuibeProcessor& processor;
+    const int deck;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeckPanel)
+};
+} // namespace zuv

@@ -1,0 +1,126 @@
+#include "ui/Presenter.h"
+
+namespace zuv
+{
+namespace
+{
+juce::MessageBoxIconType iconFor (AlertModel::Icon icon)
+{
+    switch (icon)
+    {
+        case AlertModel::Icon::info:
+            return juce::MessageBoxIconType::InfoIcon;
+        case AlertModel::Icon::warning:
+            return juce::MessageBoxIconType::WarningIcon;
+        case AlertModel::Icon::question:
+            return juce::MessageBoxIconType::QuestionIcon;
+        case AlertModel::Icon::none:
+            break;
+    }
+    return juce::MessageBoxIconType::NoIcon;
+}
+
+/** The framework's windows: alert windows, popup menus and an alert window with a text field. */
+class JucePresenter final : public Presenter
+{
+public:
+    void showAlert (const AlertModel& alert, std::function<void (int)> onResult) override
+    {
+        auto options =
+            juce::MessageBoxOptions().withIconType (iconFor (alert.icon)).withTitle (alert.title).withMessage (alert.message);
+        for (int i = 0; i < juce::jmin (3, alert.buttons.size()); ++i)
+            options = options.withButton (alert.buttons[i]);
+
+        juce::AlertWindow::showAsync (options,
+                                      [callback = std::move (onResult)] (int result)
+                                      {
+                                          if (callback)
+                                              callback (result);
+                                      });
+    }
+
+    void showMenu (const MenuModel& menu, std::function<void (int)> onResult) override
+    {
+        auto options = juce::PopupMenu::Options();
+        if (menu.target != nullptr)
+            options = options.withTargetComponent (menu.target);
+
+        buildPopupMenu (menu.items)
+            .showMenuAsync (options,
+                            [callback = std::move (onResult)] (int id)
+                            {
+                                if (callback)
+                                    callback (id);
+                            });
+    }
+
+    void askText (const TextPromptModel& prompt, std::function<void (std::optional<juce::String>)> onResult) override
+    {
+        auto* window = new juce::AlertWindow (prompt.title, prompt.message, juce::MessageBoxIconType::NoIcon);
+        window->addTextEditor (kField, prompt.initialText);
+        window->addButton (prompt.okText, 1, juce::KeyPress (juce::KeyPress::returnKey));
+        window->addButton (prompt.cancelText, 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+        // The window answers before it deletes itself, so the field can still be read then.
+        juce::Component::SafePointer<juce::AlertWindow> safe (window);
+        window->enterModalState (true,
+                                 juce::ModalCallbackFunction::create (
+                                     [safe, callback = std::move (onResult)] (int result)
+                                     {
+                                         if (! callback)
+                                             return;
+                                         if (result == 1 && safe != nullptr)
+                                             callback (safe->getTextEditorContents (kField));
+                                         else
+                                             callback (std::nullopt);
+                                     }),
+                                 true);
+        if (auto* editor = window->getTextEditor (kField))
+            editor->grabKeyboardFocus();
+    }
+
+private:
+    static constexpr const char* kField = "name";
+};
+
+Presenter* installed = nullptr;
+
+Presenter& framework()
+{
+    static JucePresenter presenter;
+    return presenter;
+}
+} // namespace
+
+Presenter& Presenter::current()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    return installed != nullptr ? *installed : framework();
+}
+
+ScopedPresenter::ScopedPresenter (Presenter& presenter)
+    : previous (installed)
+{
+    installed = &presenter;
+}
+
+ScopedPresenter::~ScopedPresenter()
+{
+    installed = previous;
+}
+
+juce::PopupMenu buildPopupMenu (const std::vector<MenuItem>& items)
+{
+    juce::PopupMenu menu;
+    for (const auto& item : items)
+    {
+        if (item.separator)
+            menu.addSeparator();
+        else if (! item.subMenu.empty())
+            menu.addSubMenu (item.text, buildPopupMenu (item.subMenu), item.enabled);
+        else
+            menu.addItem (juce::PopupMenu::Item (item.text).setID (item.id).setEnabled (item.enabled).setTicked (item.ticked));
+    }
+    return menu;
+}
+} // namespace zuv

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace zuv
+{
+/** An alert: icon, title, message and up to three buttons. The answer is the framework's: with
+    one button 0; with two 1 (the first, also Return) and 0 (the second, also Esc); with three 1,
+    2 and 0. Closing the box any other way answers 0. */
+struct AlertModel
+{
+    enum class Icon
+    {
+        none,
+        info,
+        warning,
+        question
+    };
+
+    Icon icon = Icon::none;
+    juce::String title;
+    juce::String message;
+    juce::StringArray buttons { "OK" };
+};
+
+/** One entry of a menu: an item (id above 0), a separator, or a submenu (text and items). */
+struct MenuItem
+{
+    int id = 0;
+    juce::String text;
+    bool enabled = true;
+    bool ticked = false;
+    bool separator = false;
+    std::vector<MenuItem> subMenu; ///< not empty: this entry opens a submenu named text
+
+    static MenuItem item (int id, const juce::String& text, bool enabled = true, bool ticked = false)
+    {
+        return { id, text, enabled, ticked, false, {} };
+    }
+    static MenuItem separatorLine() { return { 0, {}, true, false, true, {} }; }
+    static MenuItem sub (const juce::String& text, std::vector<MenuItem> items, bool enabled = true)
+    {
+        return { 0, text, enabled, false, false, std::move (items) };
+    }
+};
+
+/** A popup menu. The answer is the chosen item's id, 0 when it was dismissed. */
+struct MenuModel
+{
+    std::vector<MenuItem> items;
+    /** Shown at this component, or at the mouse when null. With none, the framework's default
+        look draws the menu; with one, the look of the component. */
+    juce::Component* target = nullptr;
+};
+
+/** A question for one line of text: OK (also Return) answers the text, Cancel (also Esc) and
+    any other way of closing answer nothing. */
+struct TextPromptModel
+{
+    juce::String title;
+    juce::String message;
+    juce::String initialText;
+    juce::String okText { "OK" };
+    juce::String cancelText { "Cancel" };
+};
+
+/** Where the interface shows alerts, menus and text prompts. Every one is asynchronous: the call
+    returns at once and the answer comes later on the message thread, so a component that asks
+    captures a safe pointer to itself and checks it in the answer. The framework's windows serve
+    the app; tests install a recording presenter (ScopedPresenter), since without a display the
+    framework's alert windows and menus cannot be built. [message thread] */
+class Presenter
+{
+public:
+    virtual ~Presenter() = default;
+
+    virtual void showAlert (const AlertModel& alert, std::function<void (int result)> onResult) = 0;
+    virtual void showMenu (const MenuModel& menu, std::function<void (int id)> onResult) = 0;
+    virtual void askText (const TextPromptModel& prompt, std::function<void (std::optional<juce::String>)> onResult) = 0;
+
+    /** The presenter in use: the innermost ScopedPresenter's, else the framework's. */
+    static Presenter& current();
+};
+
+/** Puts a presenter in use for its lifetime (nested scopes restore the outer one). */
+class ScopedPresenter
+{
+public:
+    explicit ScopedPresenter (Presenter& presenter);
+    ~ScopedPresenter();
+
+    ScopedPresenter (const ScopedPresenter&) = delete;
+    ScopedPresenter& operator= (const ScopedPresenter&) = delete;
+
+private:
+    Presenter* previous;
+};
+
+/** The framework's popup menu for a model (exposed so the menu's shape can be checked). */
+juce::PopupMenu buildPopupMenu (const std::vector<MenuItem>& items);
+} // namespace zuv

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "ui/Presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace zuv::test
+{
+/** A presenter for tests: it puts itself in use for its lifetime, keeps every alert, menu and
+    text prompt it is asked to show, in order, and answers one when the test says so. Nothing is
+    shown, so it works without a display. [message thread] */
+class RecordingPresenter : public Presenter
+{
+public:
+    struct Shown
+    {
+        enum class Kind
+        {
+            alert,
+            menu,
+            prompt
+        };
+
+        Kind kind;
+        AlertModel alert;       ///< for an alert
+        MenuModel menu;         ///< for a menu
+        TextPromptModel prompt; ///< for a text prompt
+        bool answered = false;
+    };
+
+    RecordingPresenter()
+        : scope (*this)
+    {
+    }
+
+    void showAlert (const AlertModel& alert, std::function<void (int)> onResult) override
+    {
+        shown.push_back ({ Shown::Kind::alert, alert, {}, {}, false });
+        answers.push_back (
+            [callback = std::move (onResult)] (int result, const std::optional<juce::String>&)
+            {
+                if (callback)
+                    callback (result);
+            });
+    }
+
+    void showMenu (const MenuModel& menu, std::function<void (int)> onResult) override
+    {
+        shown.push_back ({ Shown::Kind::menu, {}, menu, {}, false });
+        answers.push_back (
+            [callback = std::move (onResult)] (int id, const std::optional<juce::String>&)
+            {
+                if (callback)
+                    callback (id);
+            });
+    }
+
+    void askText (const TextPromptModel& prompt, std::function<void (std::optional<juce::String>)> onResult) override
+    {
+        shown.push_back ({ Shown::Kind::prompt, {}, {}, prompt, false });
+        answers.push_back (
+            [callback = std::move (onResult)] (int, const std::optional<juce::String>& text)
+            {
+                if (callback)
+                    callback (text);
+            });
+    }
+
+    /** Answers shown[index]: an alert's button result, a menu's item id (0 dismissed), or a text
+        prompt's text (nothing: cancelled). Each can be answered once. */
+    void answer (size_t index, int result, std::optional<juce::String> text = std::nullopt)
+    {
+        ASSERT_LT (index, shown.size());
+        ASSERT_FALSE (shown[index].answered) << "answered twice";
+        shown[index].answered = true;
+        auto callback = std::move (answers[index]);
+        callback (result, text);
+    }
+
+    /** The alerts, menus or prompts shown so far. */
+    std::vector<const Shown*> all (Shown::Kind kind) const
+    {
+        std::vector<const Shown*> found;
+        for (const auto& s : shown)
+            if (s.kind == kind)
+                found.push_back (&s);
+        return found;
+    }
+
+    std::vector<Shown> shown;
+
+private:
+    std::vector<std::function<void (int, const std::optional<juce::String>&)>> answers;
+    ScopedPresenter scope;
+};
+} // namespace zuv::test

@@ -1,0 +1,305 @@
+#include "ui/QuibeEditor.h"
+
+#include "app/QuibeProcessor.h"
+#include "support/MessagePump.h"
+#include "support/RecordingPresenter.h"
+#include "support/RepaintRecorder.h"
+#include "support/TempHome.h"
+#include "support/UiProbe.h"
+#include "ui/Colours.h"
+#include "ui/LabelFont.h"
+
+#include <gtest/gtest.h>
+
+using zuv::test::RepaintRecorder;
+using zuv::test::UiProbe;
+using R = juce::Rectangle<int>;
+
+namespace
+{
+/** A processor and its editor in a fresh home, the editor visible (no window) and its timer
+    stopped, so each test runs the ticks it needs. */
+class QuibeEditorTest : public zuv::test::TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        processor = std::make_unique<QuibeProcessor>();
+        editor = std::make_unique<QuibeEditor> (*processor);
+        editor->stopTimer();
+        editor->setVisible (true);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+        zuv::test::pumpFor (20);
+    }
+
+    void ticks (int n)
+    {
+        for (int i = 0; i < n; ++i)
+            editor->timerCallback();
+    }
+
+    std::unique_ptr<QuibeProcessor> processor;
+    std::unique_ptr<QuibeEditor> editor;
+};
+} // namespace
+
+TEST_F (QuibeEditorTest, PlacesEveryChildByItsLayoutAndDrawsThemAllInItsLook)
+{
+    EXPECT_EQ (editor->getWidth(), 1500);
+    EXPECT_EQ (editor->getHeight(), 900);
+    EXPECT_TRUE (editor->isResizable());
+    EXPECT_TRUE (editor->getWantsKeyboardFocus());
+
+    for (const auto& [w, h] : { std::pair { 1280, 800 }, { 1500, 900 }, { 2560, 1600 } })
+    {
+        editor->setSize (w, h);
+        const auto l = zuv::EditorLayout::of (w, h);
+        EXPECT_EQ (editor->deckA.getBounds(), l.deckA) << w;
+        EXPECT_EQ (editor->mixer.getBounds(), l.mixer) << w;
+        EXPECT_EQ (editor->deckB.getBounds(), l.deckB) << w;
+        EXPECT_EQ (editor->browser.getBounds(), l.browser) << w;
+        EXPECT_EQ (editor->autoDjBar.getBounds(), l.autoDjBar) << w;
+        EXPECT_EQ (editor->linkButton.getBounds(), l.linkButton) << w;
+        EXPECT_EQ (editor->gearButton.getBounds(), l.gearButton) << w;
+    }
+
+    // Deck A, the mixer, deck B, the browser and the Auto DJ bar, in this order, then the top bar.
+    std::vector<juce::Component*> visible;
+    for (auto* child : editor->getChildren())
+        if (child->isVisible())
+            visible.push_back (child);
+    const std::vector<juce::Component*> order { &editor->deckA,     &editor->mixer,      &editor->deckB,     &editor->browser,
+                                                &editor->autoDjBar, &editor->linkButton, &editor->gearButton };
+    ASSERT_GE (visible.size(), order.size());
+    EXPECT_TRUE (std::equal (order.begin(), order.end(), visible.begin())) << "children in their learn order";
+
+    std::function<void (juce::Component&)> lookOfAll = [&] (juce::Component& c)
+    {
+        EXPECT_EQ (&c.getLookAndFeel(), &editor->lookAndFeel) << c.getName();
+        for (auto* child : c.getChildren())
+            lookOfAll (*child);
+    };
+    lookOfAll (*editor);
+    EXPECT_EQ (editor->gearButton.getName(), "Settings");
+}
+
+TEST_F (QuibeEditorTest, KeysLoadTheSelectionAndLeaveEscapeAlone)
+{
+    using juce::KeyPress;
+    using juce::ModifierKeys;
+    struct Case
+    {
+        KeyPress key;
+        bool used;
+        const char* request; ///< what the browser is asked, if anything
+    };
+    const Case cases[] = {
+        { KeyPress (KeyPress::escapeKey), false, nullptr },
+        { KeyPress (KeyPress::escapeKey, ModifierKeys::shiftModifier, 0), false, nullptr },
+        { KeyPress (KeyPress::leftKey, ModifierKeys::shiftModifier | ModifierKeys::ctrlModifier, 0), true, "loadSelected 0" },
+        { KeyPress (KeyPress::leftKey, ModifierKeys::shiftModifier | ModifierKeys::commandModifier, 0), true, "loadSelected 0" },
+        { KeyPress (KeyPress::rightKey, ModifierKeys::shiftModifier, 0), true, "loadSelected 1" },
+        { KeyPress (KeyPress::leftKey), false, nullptr },
+        { KeyPress (KeyPress::rightKey, ModifierKeys::altModifier, 0), false, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        editor->browser.requests.clear();
+        EXPECT_EQ (editor->keyPressed (c.key), c.used) << c.key.getTextDescription();
+        EXPECT_EQ (editor->browser.requests, c.request == nullptr ? juce::StringArray() : juce::StringArray (c.request))
+            << c.key.getTextDescription();
+    }
+}
+
+TEST_F (QuibeEditorTest, InterfaceActionsReachTheBrowserAndTheAutoDjBar)
+{
+    processor->dispatchAction (24, 1, true);
+    processor->dispatchAction (24, -1, true);
+    processor->dispatchAction (25, -1, true);
+    processor->dispatchAction (26, -1, true);
+    processor->dispatchAction (27, -1, true);
+    processor->dispatchAction (27, -1, false); // a release does nothing
+    editor->handleUiAction (3, 0);             // not the interface's
+    editor->handleUiAction (28, 0);
+
+    EXPECT_EQ (editor->browser.requests,
+               juce::StringArray ({ "loadSelected 1", "loadSelected 0", "moveSelection -1", "moveSelection 1" }));
+    EXPECT_EQ (editor->autoDjBar.toggleCount, 1);
+}
+
+TEST_F (QuibeEditorTest, TimerPhasesAndAnIdleWindowRepaintsOnlyTheLoadReadout)
+{
+    int linkReads = 0;
+    editor->setLinkStatusSource (
+        [&]
+        {
+            ++linkReads;
+            return zuv::LinkStatus {};
+        });
+    linkReads = 0;
+    auto& recorder = RepaintRecorder::attachTo (*editor);
+
+    ticks (1); // k = 0
+    EXPECT_EQ (editor->deckA.refreshCount, 1);
+    EXPECT_EQ (editor->deckB.refreshCount, 1);
+    EXPECT_EQ (editor->autoDjBar.refreshCount, 1);
+    EXPECT_EQ (linkReads, 1);
+    EXPECT_EQ (editor->browser.refreshCount, 0);
+
+    ticks (5); // k = 1 .. 5
+    EXPECT_EQ (editor->autoDjBar.refreshCount, 2);
+    EXPECT_EQ (linkReads, 2);
+    EXPECT_EQ (editor->browser.refreshCount, 1) << "k = 5";
+
+    ticks (23); // k = 6 .. 28
+    EXPECT_EQ (editor->browser.refreshCount, 4);
+    EXPECT_TRUE (recorder.isEmpty()) << "nothing changed, nothing repainted";
+
+    ticks (1); // k = 29
+    EXPECT_EQ (editor->tick, 30);
+    EXPECT_EQ (editor->deckA.refreshCount, 30);
+    EXPECT_EQ (editor->autoDjBar.refreshCount, 10);
+    EXPECT_EQ (editor->browser.refreshCount, 5);
+    const auto repainted = recorder.take();
+    EXPECT_EQ (repainted.getNumRectangles(), 1);
+    EXPECT_EQ (repainted.getBounds(), R (0, 0, 1500, 42)) << "the top bar for the load readout";
+    EXPECT_EQ (editor->cpuLoad, 0.0f);
+}
+
+TEST_F (QuibeEditorTest, MetersGetEachPeakOnceAndTheLimiterReadoutShowsAboveHalfADecibel)
+{
+    processor->deckPeak[0] = 1.0f;
+    processor->deckPeak[1] = 0.5f;
+    processor->masterPeak[0] = 0.25f;
+    processor->masterPeak[1] = 1.0f;
+    ticks (1);
+
+    const auto& a = editor->mixer.channels[0]->meter;
+    const auto& b = editor->mixer.channels[1]->meter;
+    const auto& master = editor->mixer.masterMeter;
+    EXPECT_FLOAT_EQ (a.displayedLevel (0), 60.0f / 63.0f);
+    EXPECT_FLOAT_EQ (a.displayedLevel (1), 60.0f / 63.0f) << "a deck's peak feeds both sides";
+    EXPECT_FLOAT_EQ (b.displayedLevel (0), zuv::LevelMeter::normalise (0.5f));
+    EXPECT_FLOAT_EQ (master.displayedLevel (0), zuv::LevelMeter::normalise (0.25f));
+    EXPECT_FLOAT_EQ (master.displayedLevel (1), 60.0f / 63.0f);
+    EXPECT_TRUE (master.stereo);
+    EXPECT_EQ (processor->deckPeak[0].load(), 0.0f) << "taken and reset";
+    EXPECT_EQ (processor->masterPeak[1].load(), 0.0f);
+
+    ticks (1);
+    EXPECT_FLOAT_EQ (a.displayedLevel (0), 60.0f / 63.0f - 0.025f) << "no second reading of the same peak";
+
+    struct Case
+    {
+        float db;
+        bool shown;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 0.5f, false, "" }, { 0.51f, true, "LIMIT -0.5" }, { 3.04f, true, "LIMIT -3.0" }, { 0.0f, false, "" }
+    };
+    for (const auto& c : cases)
+    {
+        processor->limiter.reductionDb = c.db;
+        ticks (1);
+        EXPECT_EQ (editor->mixer.limiterLabel.isVisible(), c.shown) << c.db;
+        EXPECT_EQ (editor->mixer.limiterLabel.getText(), c.text) << c.db;
+    }
+}
+
+TEST_F (QuibeEditorTest, PaintsTheLogoWithItsGlowAndTheLoadReadoutInItsBox)
+{
+    editor->setSize (1280, 800);
+    editor->cpuLoad = 1.0f;
+    const auto shot = UiProbe::of (*editor, "editor");
+
+    // The I of QUIBE: a plain stem, so a pixel inside it is the logo colour itself.
+    juce::Path stem;
+    zuv::logoGlyphs ("QUIBE").getGlyph (2).createPath (stem);
+    const auto bounds = stem.getBounds();
+    const int sx = (int) std::ceil (bounds.getX()), sy = (int) bounds.getCentreY();
+    EXPECT_TRUE (shot.is (sx, sy, juce::Colour (0xFF3AB4FF)));
+
+    // The logo and glow are what a drop shadow and a fill of the outline give on the background.
+    const auto reference = UiProbe::drawn (250, 42, zuv::colours::background,
+                                           [] (juce::Graphics& g)
+                                           {
+                                               const auto logo = zuv::logoPath ("QUIBE");
+                                               juce::DropShadow (zuv::colours::logoGlow, 10, {}).drawForPath (g, logo);
+                                               g.setColour (zuv::colours::logo);
+                                               g.fillPath (logo);
+                                           });
+    int differing = 0;
+    for (int y = 0; y < 42; ++y)
+        for (int x = 0; x < 250; ++x)
+            differing += shot.at (x, y) == reference.at (x, y) ? 0 : 1;
+    EXPECT_EQ (differing, 0) << "same pixels as drawing the glow on every paint";
+    EXPECT_GT (shot.count ({ 0, 0, 250, 42 }, zuv::colours::logo), 100);
+
+    // "CPU 100%" in red, right-aligned in (1166, 0, 64, 42), between Link and the gear.
+    const juce::Colour red (0xFFFF3030);
+    EXPECT_GT (shot.count ({ 1166, 0, 64, 42 }, red, 40), 20);
+    EXPECT_EQ (shot.count ({ 1154, 0, 12, 42 }, red, 40), 0);
+    EXPECT_EQ (shot.count ({ 1230, 0, 8, 42 }, red, 40), 0);
+
+    // Panels in the panel colour, 8 px gaps of background between them.
+    EXPECT_TRUE (shot.is (200, 300, zuv::colours::panel)) << "deck A";
+    EXPECT_TRUE (shot.is (481, 300, zuv::colours::background)) << "gap between deck A and the mixer";
+    EXPECT_TRUE (shot.is (640, 700, zuv::colours::panel)) << "browser";
+    EXPECT_TRUE (shot.is (640, 490, zuv::colours::background)) << "gap above the browser";
+}
+
+TEST_F (QuibeEditorTest, LinkToggleFollowsTheStatusAndAFailedSwitchOnAlerts)
+{
+    zuv::LinkStatus status { true, 2, 1, { "Quibe (a)", "Halvoria (b)" }, { "Quibe (c)" }, {} };
+    editor->setLinkStatusSource ([&] { return status; });
+    auto& link = editor->linkButton;
+    EXPECT_EQ (link.getButtonText(), "Link " + juce::String (juce::CharPointer_UTF8 ("\xc2\xb7")) + " 2 !");
+    EXPECT_TRUE (link.getToggleState());
+    EXPECT_EQ (link.findColour (juce::ToggleButton::textColourId), juce::Colour (0xFFFFB347));
+    EXPECT_TRUE (link.getTooltip().contains ("Connected: Quibe (a), Halvoria (b)"));
+
+    status = {};
+    editor->updateLinkButton();
+    EXPECT_EQ (link.getButtonText(), "Link");
+    EXPECT_FALSE (link.getToggleState());
+    EXPECT_FALSE (link.isColourSpecified (juce::ToggleButton::textColourId)) << "back to the look-and-feel's colour";
+    EXPECT_EQ (link.getTooltip(), zuv::LinkButtonView::helpText());
+
+    // The real holder, with a session that cannot join: the click fails.
+    editor->setLinkStatusSource ([this] { return zuv::LinkStatus::read (processor->linkSync); });
+    processor->linkSync.session = std::make_unique<brq::Session> (
+        brq::Session::Config { "Quibe (test)", 120.0, 20850, "not-a-group" });
+    zuv::test::RecordingPresenter presenter;
+
+    link.triggerClick();
+    ASSERT_TRUE (zuv::test::pumpUntil ([&] { return ! presenter.shown.empty(); }));
+    const auto& alert = presenter.shown[0].alert;
+    EXPECT_EQ (alert.title, "Link");
+    EXPECT_EQ (alert.message, "Could not join the network: bad multicast group not-a-group");
+    EXPECT_EQ (alert.icon, zuv::AlertModel::Icon::warning);
+    EXPECT_EQ (alert.buttons, juce::StringArray ("OK"));
+    EXPECT_FALSE (link.getToggleState());
+    EXPECT_EQ (link.getButtonText(), "Link");
+    EXPECT_FALSE (processor->linkSync.enabled.load());
+    presenter.answer (0, 0);
+}
+
+TEST_F (QuibeEditorTest, ClosingLetsGoOfTheProcessorAndDisarmsMidiLearn)
+{
+    EXPECT_TRUE (processor->onUiAction);
+    processor->midiMap.arm ("gain_a", 0, 0.0f);
+    ASSERT_TRUE (processor->midiMap.learning.load());
+
+    editor.reset();
+    EXPECT_FALSE (processor->onUiAction);
+    EXPECT_FALSE (processor->midiMap.learning.load());
+    EXPECT_TRUE (processor->midiMap.pendingLearn.target.isEmpty());
+    processor->dispatchAction (27, -1, true); // nobody to tell: nothing happens
+}
