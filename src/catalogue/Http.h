@@ -36,8 +36,16 @@ struct OpenResponse
 
     OpenResponse() = default;
     OpenResponse (OpenResponse&&) noexcept = default;
-    OpenResponse& operator= (OpenResponse&&) noexcept = default;
-    ~OpenResponse() { registration = {}; }
+    ~OpenResponse() = default; // members go in reverse order: the registration first
+
+    OpenResponse& operator= (OpenResponse&& other) noexcept
+    {
+        // The old stream leaves the registry before it is destroyed.
+        registration = std::move (other.registration);
+        stream = std::move (other.stream);
+        status = other.status;
+        return *this;
+    }
 };
 
 /** Opens a request and follows its redirects by hand (libcurl follows none), each target
