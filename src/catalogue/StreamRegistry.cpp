@@ -1,6 +1,7 @@
 #include "catalogue/StreamRegistry.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zuv::beatport
 {
