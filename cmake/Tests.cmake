@@ -10,6 +10,9 @@ file(GLOB QUIBE_TEST_SUPPORT CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/suppo
 add_executable(quibe_tests ${QUIBE_TEST_SOURCES} ${QUIBE_TEST_SUPPORT})
 target_include_directories(quibe_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(quibe_tests PRIVATE quibe_core GTest::gtest GTest::gmock)
+# The fake catalogue server (tests/support) speaks TLS for the test of certificate checking.
+find_package(OpenSSL REQUIRED)
+target_link_libraries(quibe_tests PRIVATE OpenSSL::SSL)
 target_compile_definitions(quibe_tests PRIVATE QUIBE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 gtest_discover_tests(quibe_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 300)

@@ -1,27 +1,110 @@
-// Interim stand-in: the online catalogue client (sign-in, search, previews) replaces it.
 #pragma once
+
+#include "catalogue/Credentials.h"
+#include "catalogue/Http.h"
+#include "catalogue/StreamRegistry.h"
+#include "catalogue/Track.h"
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace zuv::beatport
 {
-/** The catalogue client. For now it holds only the previews folder, which the deck load
-    completion checks so that a preview clip never joins the collection. */
+/** The catalogue API's base address (version 4); request paths are appended to it. */
+inline constexpr const char* kApiBaseUrl = "https://api.beatport.com/v4";
+
+/** The catalogue client: sign-in with the client-credentials grant and its token cache, and
+    searches, run on the client's own pool "Beatport" of two threads.
+
+    Threads: the message thread constructs and destroys the client and calls setCredentials and
+    search; the pool threads run searchNow and take `mutex` only to copy or store the credentials
+    and the token, never across a request. Results reach the message thread by asynchronous calls
+    that are dropped once the destructor has begun (`alive`) and, for a search, once a newer search
+    has started (`generation`). The destructor cancels every open request, so it returns at once
+    rather than waiting for a slow server. */
 class Client
 {
 public:
+    struct Options
+    {
+        juce::String baseUrl { kApiBaseUrl };
+        juce::File previewsDir;             ///< empty: defaultPreviewsFolder()
+        std::function<juce::int64()> nowMs; ///< the wall clock in ms since 1970 when empty
+        int connectTimeoutMs = 15000;
+        int requestDeadlineMs = 30000;                 ///< one request from start to end, redirects included
+        bool allowPlainHttpToLoopbackForTests = false; ///< see Transport; never in the app
+    };
+
+    struct SearchResult
+    {
+        std::vector<Track> tracks; ///< in the order of the reply
+        juce::String error;        ///< empty on success, also when nothing was found
+    };
+
     Client();
+    explicit Client (Options options);
+    ~Client();
 
     /** Qorvex/Quibe/Beatport Previews under the user's support folder. */
     static juce::File defaultPreviewsFolder();
 
-    /** A copy of the previews folder, taken under the client's mutex [any thread]. */
+    /** A copy of the previews folder, taken under the client's mutex. [any thread] */
     juce::File getPreviewsFolder() const;
 
+    /** A copy of the credentials, taken under the client's mutex. [any thread] */
+    Credentials getCredentials() const;
+
+    /** Replaces the credentials and drops the cached token, so the next search signs in with
+        them, also when they are the same as before. [message thread] */
+    void setCredentials (const Credentials& newCredentials);
+
+    /** Starts a search and returns at once. The callback runs later on the message thread with
+        the result, unless a newer search has started or the client is gone by then.
+        [message thread] */
+    void search (const juce::String& query, std::function<void (SearchResult)> callback);
+
+    /** The whole search, blocking: the token step, the request, one fresh sign-in after a
+        refused cached token, and the reading of the reply. [pool threads; never the message
+        thread] */
+    SearchResult searchNow (const juce::String& query);
+
+    /** How long before its stated expiry a token is no longer used, and the lifetime assumed
+        when the reply states none. */
+    static constexpr juce::int64 kTokenMarginMs = 60'000;
+    static constexpr juce::int64 kDefaultTokenLifetimeMs = 3'600'000;
+    /** The longest lifetime a token reply may claim ("expires_in" is clamped to it). */
+    static constexpr double kMaxTokenLifetimeSeconds = 1.0e7;
+
 private:
+    struct Bearer
+    {
+        juce::String token; ///< empty when the search cannot go on
+        juce::String error; ///< why, when token is empty
+    };
+
+    /** The token step: the user's token, the cached one, or a fresh sign-in. Adds every secret
+        it handles to `secrets`, so no server text shows one. */
+    Bearer bearerToken (bool forced, juce::StringArray& secrets);
+
     mutable std::mutex mutex;
-    juce::File previewsFolder;
+    Credentials credentials;
+    const juce::String baseUrl;
+    const juce::File previewsDir;
+    juce::String cachedToken;
+    juce::int64 tokenExpiryMs = 0;
+    std::atomic<int> generation { 0 };
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
+    const std::function<juce::int64()> nowMs;
+    StreamRegistry streams;
+    const Transport transport;
+    juce::ThreadPool pool { 2 };
+
+    JUCE_DECLARE_NON_COPYABLE (Client)
 };
 } // namespace zuv::beatport

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace zuv::beatport
+{
+/** The user texts of catalogue failures, and the cleaning of texts that come from the server
+    before they reach the status line. Pure functions, any thread. */
+
+inline constexpr const char* kSetUpText = "Set up the Beatport API first (client ID and secret)";
+inline constexpr const char* kSignInFailedText = "Beatport sign-in failed: ";
+inline constexpr const char* kNoTokenReason = "no access token in the reply";
+inline constexpr const char* kBadTokenReason = "the access token in the reply holds control characters";
+inline constexpr const char* kBadUserTokenText = "The Beatport access token holds control characters; enter it again";
+
+/** The longest server text (a detail or a reason) shown, in characters. */
+inline constexpr int kMaxServerTextLength = 200;
+
+/** A text from the server made fit to show: control characters become spaces, the ends are
+    trimmed and at most kMaxServerTextLength characters stay. Empty when it contains any of the
+    non-empty `secrets`, so a server that echoes a secret or a token cannot put it on screen. */
+juce::String serverText (const juce::String& raw, const juce::StringArray& secrets);
+
+/** The user text for a failed request from its status (0: no response) and reply body: the
+    status's text, then ": " and the reply's detail ("detail", "error_description", "error" or
+    "message", cleaned by serverText) when it has one. */
+juce::String errorMessage (int status, const juce::String& body, const juce::StringArray& secrets = {});
+
+/** Whether a token may go into a request header: not empty, and no control character (CR or LF
+    would start a header line of the server's choosing). */
+bool isHeaderSafe (const juce::String& token);
+} // namespace zuv::beatport
