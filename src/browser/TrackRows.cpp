@@ -32,12 +32,12 @@ uint64_t orderedBits (double v) noexcept
     return (bits & sign) != 0 ? ~bits : bits | sign;
 }
 
-/** A key's first eight bytes, big-endian, zero-padded: comparing two of these orders keys as
-    comparing the keys would, or finds them equal so far. */
-uint64_t prefixOf (const std::string& key) noexcept
+/** Eight bytes of a key from start, big-endian, zero-padded. Where two keys' padded prefixes
+    differ they order the keys as the whole keys do; where they agree the keys decide. */
+uint64_t bytesOf (const std::string& key, size_t start) noexcept
 {
     uint64_t p = 0;
-    for (size_t i = 0; i < 8; ++i)
+    for (size_t i = start; i < start + 8; ++i)
         p = (p << 8) | (i < key.size() ? (uint8_t) key[i] : 0u);
     return p;
 }
@@ -175,9 +175,11 @@ TrackRows::Update TrackRows::build (const juce::SparseSet<int>& selected, bool v
 
 void TrackRows::setUnheldName (Source& s) const
 {
-    s.lowerName = natural::lowerCase (cells::fileName (s.row.path));
-    s.nameKey = natural::sortKey (s.lowerName);
-    s.nameNumber = juce::String::fromUTF8 (s.lowerName.data(), (int) s.lowerName.size()).getDoubleValue();
+    auto name = std::make_unique<FileName>();
+    name->lower = natural::lowerCase (cells::fileName (s.row.path));
+    name->key = natural::sortKey (name->lower);
+    name->number = juce::String::fromUTF8 (name->lower.data(), (int) name->lower.size()).getDoubleValue();
+    s.name = std::move (name);
 }
 
 void TrackRows::refill (bool viewChanged)
@@ -203,8 +205,10 @@ void TrackRows::refill (bool viewChanged)
 
         if (! samePath)
             s.row.path = path;
-        if (record < 0 && (! samePath || s.row.record >= 0))
+        if (record < 0 && (! samePath || s.name == nullptr))
             setUnheldName (s);
+        else if (record >= 0)
+            s.name.reset();
         s.row.record = record;
 
         fresh.push_back (same ? 0 : 1);
@@ -228,7 +232,15 @@ void TrackRows::refill (bool viewChanged)
     const auto& v = currentView;
     if (v.kind == View::collectionView)
     {
-        for (size_t i = 0; i < tracks.size(); ++i)
+        // While no record moved, the positions the rows had still hold their paths (the text
+        // cache has just compared them all): only the new records and the changed texts count.
+        if (! viewChanged && ! texts.recordsMovedAtLastSync() && oldCount == texts.sizeBeforeLastSync()
+            && oldCount <= tracks.size())
+        {
+            fresh.assign (changedTexts.begin(), changedTexts.begin() + (std::ptrdiff_t) oldCount);
+            count = oldCount;
+        }
+        for (size_t i = count; i < tracks.size(); ++i)
             place (tracks[i].path, (int) i);
     }
     else if (v.kind == View::musicFolderView)
@@ -273,7 +285,7 @@ void TrackRows::refilter (bool everyRow)
             continue;
 
         const auto& s = sources[i];
-        const auto text = s.row.record >= 0 ? texts.searchText (s.row.record) : std::string_view (s.lowerName);
+        const auto text = s.row.record >= 0 ? texts.searchText (s.row.record) : std::string_view (s.name->lower);
         passes[i] = search::matchesAll (text, terms) ? 1 : 0;
     }
 
@@ -308,7 +320,7 @@ const std::string& TrackRows::textKey (int source) const
 {
     const auto& s = sources[(size_t) source];
     if (s.row.record < 0)
-        return s.nameKey;
+        return s.name->key;
     if (sortColumnId == trackcolumn::key)
         return keyColumnKey (collection.tracks[(size_t) s.row.record].key);
     return texts.sortKey (s.row.record, fieldOf (sortColumnId));
@@ -322,14 +334,18 @@ TrackRows::SortItem TrackRows::makeItem (int source) const
     if (isTextColumn())
     {
         const auto& key = textKey (source);
-        item.prefix = prefixOf (key);
-        item.longKey = key.size() > 8 ? 1u : 0u;
+        item.high = bytesOf (key, 0);
+        item.low = bytesOf (key, 8);
+        item.key = key.data();
+        item.keySize = (uint32_t) key.size();
         return item;
     }
 
     const auto& s = sources[(size_t) source];
-    double value = s.nameNumber;
-    if (s.row.record >= 0)
+    double value = 0.0;
+    if (s.row.record < 0)
+        value = s.name->number;
+    else
     {
         const auto& t = collection.tracks[(size_t) s.row.record];
         switch (sortColumnId)
@@ -351,18 +367,20 @@ TrackRows::SortItem TrackRows::makeItem (int source) const
                 break;
         }
     }
-    item.prefix = orderedBits (value);
+    item.high = orderedBits (value);
     return item;
 }
 
 int TrackRows::compareItemKeys (const SortItem& a, const SortItem& b) const
 {
-    if (a.prefix != b.prefix)
-        return a.prefix < b.prefix ? -1 : 1;
-    if ((a.longKey | b.longKey) == 0)
+    if (a.high != b.high)
+        return a.high < b.high ? -1 : 1;
+    if (a.low != b.low)
+        return a.low < b.low ? -1 : 1;
+    if (a.keySize == b.keySize && a.keySize <= 16)
         return 0;
 
-    const int c = textKey (a.source).compare (textKey (b.source));
+    const int c = std::string_view (a.key, a.keySize).compare (std::string_view (b.key, b.keySize));
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
@@ -381,8 +399,39 @@ void TrackRows::sortAll()
     for (const auto s : filtered)
         items.push_back (makeItem (s));
 
-    // Equal keys fall back on the view's order, so this is the stable sort of the view's rows.
-    std::sort (items.begin(), items.end(), [this] (const SortItem& a, const SortItem& b) { return before (a, b); });
+    if (isTextColumn())
+    {
+        // Equal keys fall back on the view's order, so this is the stable sort of the view's rows.
+        std::sort (items.begin(), items.end(), [this] (const SortItem& a, const SortItem& b) { return before (a, b); });
+        return;
+    }
+
+    // A number's key is its 64 bits alone: a stable radix sort of the rows in the view's order,
+    // a byte at a time from the lowest, gives the same order without comparing.
+    const auto n = items.size();
+    radixKeys.resize (n);
+    radixScratch.resize (n);
+    for (size_t i = 0; i < n; ++i)
+        radixKeys[i] = { forwards ? items[i].high : ~items[i].high, (uint32_t) i };
+
+    for (int shift = 0; shift < 64; shift += 8)
+    {
+        std::array<uint32_t, 257> starts {};
+        for (const auto& k : radixKeys)
+            ++starts[((k.first >> shift) & 0xffu) + 1];
+        if (std::any_of (starts.begin(), starts.end(), [n] (uint32_t count) { return count == n; }))
+            continue; // every row has the same byte here
+        for (size_t b = 1; b < starts.size(); ++b)
+            starts[b] += starts[b - 1];
+        for (const auto& k : radixKeys)
+            radixScratch[starts[(k.first >> shift) & 0xffu]++] = k;
+        radixKeys.swap (radixScratch);
+    }
+
+    merged.resize (n);
+    for (size_t i = 0; i < n; ++i)
+        merged[i] = items[radixKeys[i].second];
+    items.swap (merged);
 }
 
 bool TrackRows::sortIncrementally (bool keysMayHaveMoved)
@@ -401,11 +450,16 @@ bool TrackRows::sortIncrementally (bool keysMayHaveMoved)
         const auto s = (size_t) item.source;
         if (s >= sources.size() || ! passes[s] || fresh[s])
             continue;
-        if (recheckNumbers && sources[s].row.record >= 0 && makeItem ((int) s).prefix != item.prefix)
+        if (recheckNumbers && sources[s].row.record >= 0 && makeItem ((int) s).high != item.high)
             continue;
         keptItems.push_back (item);
         kept[s] = 1;
     }
+
+    // Growing the text cache may have moved the keys the kept items point at.
+    if (isTextColumn() && texts.storage() != itemsTextStorage)
+        for (auto& item : keptItems)
+            item.key = textKey (item.source).data();
 
     changedItems.clear();
     for (const auto s : filtered)
@@ -451,6 +505,7 @@ void TrackRows::reorder (bool keysMayHaveMoved)
     if (! (itemsSorted == setting) || ! sortIncrementally (keysMayHaveMoved))
         sortAll();
     itemsSorted = setting;
+    itemsTextStorage = texts.storage();
 
     order.resize (items.size());
     for (size_t i = 0; i < items.size(); ++i)

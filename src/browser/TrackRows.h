@@ -8,6 +8,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -155,19 +156,30 @@ public:
     int compareKeys (int rowA, int rowB) const;
 
 private:
+    /** What a path the collection does not hold is searched and sorted by: its file name. On
+        the heap, so that sort keys pointing into it survive the sources growing. */
+    struct FileName
+    {
+        std::string lower; ///< lower-cased
+        std::string key;   ///< its natural-order key
+        double number = 0; ///< the number it begins with
+    };
+
     struct Source
     {
         Row row;
-        std::string lowerName; ///< a path the collection does not hold: its lower-cased file name,
-        std::string nameKey;   ///< that name's natural-order key
-        double nameNumber = 0; ///< and the number it begins with
+        std::unique_ptr<FileName> name; ///< only while the collection does not hold the path
     };
 
+    /** One row as the sort sees it. A text key's first 16 bytes ride along, so most
+        comparisons never leave the array; the key itself is reached only on a tie there. */
     struct SortItem
     {
-        uint64_t prefix = 0;  ///< the key's first eight bytes, or a number's order-preserving bits
-        int32_t source = 0;   ///< position in the view's order
-        uint32_t longKey = 0; ///< a text key longer than the prefix
+        uint64_t high = 0;         ///< text: key bytes 0..7, big-endian; number: its order-preserving bits
+        uint64_t low = 0;          ///< text: key bytes 8..15
+        const char* key = nullptr; ///< text: the whole key, held by the text cache, the key table or the source
+        uint32_t keySize = 0;
+        int32_t source = 0; ///< position in the view's order
     };
 
     struct SortSetting
@@ -219,8 +231,10 @@ private:
     std::vector<int32_t> order;             ///< sources in display order
     std::vector<SortItem> items;            ///< while sorted by a column: the sort items in display order
     std::optional<SortSetting> itemsSorted; ///< what items are sorted by
+    const void* itemsTextStorage = nullptr; ///< where the text cache was when items took their key pointers
     std::vector<uint8_t> kept;              ///< scratch for a sort that only places changed rows
     std::vector<SortItem> keptItems, changedItems, merged;
+    std::vector<std::pair<uint64_t, uint32_t>> radixKeys, radixScratch; ///< scratch for sorting numbers
 
     std::vector<uint8_t> selectedRecords; ///< scratch for restoring a selection
     PathSet selectedAbsent;

@@ -45,7 +45,16 @@ public:
     /** How many entries the last sync made afresh. */
     int refreshedCount() const noexcept { return refreshed; }
 
+    /** True when at the last sync records had moved (some were removed before them), false when
+        every record kept its position; the number of records before that sync. */
+    bool recordsMovedAtLastSync() const noexcept { return followedMoves; }
+    size_t sizeBeforeLastSync() const noexcept { return previousSize; }
+
     size_t size() const noexcept { return entries.size(); }
+
+    /** Where the entries are stored: while it stays the same, keys of unchanged entries stay
+        where they are. */
+    const void* storage() const noexcept { return entries.data(); }
 
     /** The record's lower-cased search text. */
     std::string_view searchText (int record) const noexcept { return entries[(size_t) record].search; }
@@ -63,12 +72,19 @@ private:
         mutable uint8_t keysMade = 0; ///< one bit per field
     };
 
-    static bool sameText (juce::String& held, const juce::String& current) noexcept;
-    static void fill (Entry& e, const TrackEntry& t);
+    /** The buffers of an entry's five strings, kept apart from the entries so that checking a
+        record touches 40 contiguous bytes besides the record. */
+    using Buffers = std::array<const void*, 5>;
+
+    static bool sameText (juce::String& held, const void*& heldBuffer, const juce::String& current) noexcept;
+    static void fill (Entry& e, Buffers& buffers, const TrackEntry& t);
     void followMovedRecords (const std::vector<TrackEntry>& tracks);
 
     std::vector<Entry> entries;
+    std::vector<Buffers> buffers;
     std::vector<uint8_t> changed;
     int refreshed = 0;
+    bool followedMoves = false;
+    size_t previousSize = 0;
 };
 } // namespace zuv
