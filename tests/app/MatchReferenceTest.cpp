@@ -1,5 +1,7 @@
 #include "app/MatchReference.h"
 
+#include "app/ProcessorFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -100,4 +102,33 @@ TEST (MatchReference, Hysteresis)
     EXPECT_EQ (zuv::transposeKey (0, -1), 11);
     EXPECT_EQ (zuv::transposeKey (12, -13), 23);
     EXPECT_EQ (zuv::transposeKey (-1, 3), -1);
+}
+
+namespace
+{
+class MatchReferenceOfTheProcessor : public zuv::test::ProcessorFixture
+{
+};
+} // namespace
+
+TEST_F (MatchReferenceOfTheProcessor, ReadsBothDecks)
+{
+    auto& p = *processor;
+    p.deckInfo[1].audio = std::make_shared<zuv::TrackAudio>();
+    p.deckInfo[1].bpm = 124.0;
+    p.deckInfo[1].key = 23;
+    p.engines[1].isPlaying.store (true);
+    zuv::setParameterValue (p.parameters, zuv::deckId ("keylock", 0), 1.0f);
+
+    const auto decks = zuv::readMatchDecks (p, { 1.0, 1.06 });
+    EXPECT_FALSE (decks[0].hasTrack);
+    EXPECT_TRUE (decks[0].keylock);
+    EXPECT_TRUE (decks[1].hasTrack);
+    EXPECT_TRUE (decks[1].playing);
+    EXPECT_FALSE (decks[1].keylock);
+    EXPECT_EQ (decks[1].bpm, 124.0);
+    EXPECT_EQ (decks[1].tempoRatio, 1.06);
+
+    const auto ref = zuv::computeMatchReference (decks, p.master.load());
+    EXPECT_EQ (ref, (MatchReference { true, 12, 124.0 * 1.06 }));
 }

@@ -410,7 +410,7 @@ TEST_F (BrowserRowsTest, StaleRecordPositionsAfterRemoval)
             if (path == "/m/0.mp3" || path == "/m/3.mp3" || path == "/m/5.mp3")
                 EXPECT_EQ (t, nullptr) << path;
             else
-                ASSERT_TRUE (t != nullptr && t->path == path) << path;
+                EXPECT_TRUE (t != nullptr && t->path == path) << path;
             EXPECT_EQ (rows.cellText (r, column::bpm).isEmpty(), t == nullptr);
         }
 
