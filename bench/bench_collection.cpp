@@ -1,6 +1,7 @@
 // Times the collection's file load and save, queueing every track for analysis and removing a
 // tenth of the tracks, for generated collections of 10k and 100k tracks. Prints each figure
 // against its budget; the last line is the 100k result.
+#include "common/AtomicFile.h"
 #include "library/Collection.h"
 #include "library/CollectionFile.h"
 
@@ -77,8 +78,7 @@ Figures run (int count, const juce::File& folder)
 {
     const auto file = folder.getChildFile ("collection-" + juce::String (count) + ".xml");
     const auto contents = generate (count, folder.getChildFile ("Music").getFullPathName());
-    zuv::collectionfile::writeAtomically (file,
-                                          zuv::collectionfile::toXml (contents.folders, contents.tracks, contents.playlists));
+    zuv::atomicfile::replace (file, zuv::collectionfile::toXml (contents.folders, contents.tracks, contents.playlists));
 
     // The worker is kept busy with one job so the measured calls do not race it for the lock.
     zuv::Collection::Jobs jobs;
@@ -138,8 +138,7 @@ Reference runReference (int count, const juce::File& folder)
 {
     const auto file = folder.getChildFile ("reference-" + juce::String (count) + ".xml");
     const auto contents = generate (count, folder.getChildFile ("Music").getFullPathName());
-    zuv::collectionfile::writeAtomically (file,
-                                          zuv::collectionfile::toXml (contents.folders, contents.tracks, contents.playlists));
+    zuv::atomicfile::replace (file, zuv::collectionfile::toXml (contents.folders, contents.tracks, contents.playlists));
 
     Reference r;
     auto start = std::chrono::steady_clock::now();

@@ -1,6 +1,6 @@
 #include "app/LegacyMigration.h"
 
-#include "app/SupportFolder.h"
+#include "common/SupportFolder.h"
 
 namespace zuv
 {

@@ -38,6 +38,11 @@ juce::String deckId (const char* name, int deck)
     return juce::String (name) + (deck == 0 ? "_a" : "_b");
 }
 
+juce::String deckId (DeckParam param, int deck)
+{
+    return deckId (kDeckParamIds[(size_t) param], deck);
+}
+
 double tempoRatioFor (float tempoFader, int rangeIndex) noexcept
 {
     const auto range = kTempoRanges[(size_t) juce::jlimit (0, 3, rangeIndex)];
@@ -116,31 +121,41 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
+    // Ids and defaults come from the tables in Parameters.h, which the raw value readers share.
+    auto flag = [] (auto param) { return defaultValue (param) > 0.5f; };
+    auto index = [] (auto param) { return (int) defaultValue (param); };
+
     for (int deck = 0; deck < 2; ++deck)
     {
         const juce::String suffix = deck == 0 ? " A" : " B";
-        auto id = [deck] (const char* base) { return pid (deckId (base, deck)); };
+        auto id = [deck] (DeckParam param) { return pid (deckId (param, deck)); };
 
-        layout.add (std::make_unique<Float> (id ("gain"), "Gain" + suffix, linear (-12.0f, 12.0f, 0.01f), 0.0f, dbAttr()));
-        layout.add (std::make_unique<Float> (id ("eqHigh"), "EQ High" + suffix, eqRange(), 0.0f, dbAttr()));
-        layout.add (std::make_unique<Float> (id ("eqMid"), "EQ Mid" + suffix, eqRange(), 0.0f, dbAttr()));
-        layout.add (std::make_unique<Float> (id ("eqLow"), "EQ Low" + suffix, eqRange(), 0.0f, dbAttr()));
-        layout.add (std::make_unique<Bool> (id ("killHigh"), "Kill High" + suffix, false));
-        layout.add (std::make_unique<Bool> (id ("killMid"), "Kill Mid" + suffix, false));
-        layout.add (std::make_unique<Bool> (id ("killLow"), "Kill Low" + suffix, false));
-        layout.add (std::make_unique<Float> (id ("filter"), "Filter" + suffix, linear (-1.0f, 1.0f, 0.001f), 0.0f, filterAttr()));
-        layout.add (std::make_unique<Float> (id ("fader"), "Fader" + suffix, linear (0.0f, 1.0f, 0.001f), 1.0f, pctAttr()));
-        layout.add (std::make_unique<Bool> (id ("cue"), "Cue" + suffix, false));
-        layout.add (std::make_unique<Float> (id ("tempo"), "Tempo" + suffix, linear (-1.0f, 1.0f, 0.0001f), 0.0f));
-        layout.add (std::make_unique<Choice> (id ("tempoRange"), "Tempo Range" + suffix,
-                                              juce::StringArray { "4%", "8%", "16%", "50%" }, 1));
-        layout.add (std::make_unique<Bool> (id ("keylock"), "Keylock" + suffix, false));
-        layout.add (std::make_unique<Bool> (id ("fxOn"), "FX On" + suffix, false));
-        layout.add (std::make_unique<Choice> (id ("fxType"), "FX Type" + suffix,
-                                              juce::StringArray { "Echo", "Reverb", "Roll", "Gate", "Flanger", "Crush" }, 0));
-        layout.add (std::make_unique<Float> (id ("fxParam"), "FX Param" + suffix, linear (0.0f, 1.0f, 0.001f), 0.5f, pctAttr()));
         layout.add (
-            std::make_unique<Float> (id ("fxAmount"), "FX Amount" + suffix, linear (0.0f, 1.0f, 0.001f), 0.6f, pctAttr()));
+            std::make_unique<Float> (id (pGain), "Gain" + suffix, linear (-12.0f, 12.0f, 0.01f), defaultValue (pGain), dbAttr()));
+        layout.add (std::make_unique<Float> (id (pEqHigh), "EQ High" + suffix, eqRange(), defaultValue (pEqHigh), dbAttr()));
+        layout.add (std::make_unique<Float> (id (pEqMid), "EQ Mid" + suffix, eqRange(), defaultValue (pEqMid), dbAttr()));
+        layout.add (std::make_unique<Float> (id (pEqLow), "EQ Low" + suffix, eqRange(), defaultValue (pEqLow), dbAttr()));
+        layout.add (std::make_unique<Bool> (id (pKillHigh), "Kill High" + suffix, flag (pKillHigh)));
+        layout.add (std::make_unique<Bool> (id (pKillMid), "Kill Mid" + suffix, flag (pKillMid)));
+        layout.add (std::make_unique<Bool> (id (pKillLow), "Kill Low" + suffix, flag (pKillLow)));
+        layout.add (std::make_unique<Float> (id (pFilter), "Filter" + suffix, linear (-1.0f, 1.0f, 0.001f),
+                                             defaultValue (pFilter), filterAttr()));
+        layout.add (std::make_unique<Float> (id (pFader), "Fader" + suffix, linear (0.0f, 1.0f, 0.001f), defaultValue (pFader),
+                                             pctAttr()));
+        layout.add (std::make_unique<Bool> (id (pCue), "Cue" + suffix, flag (pCue)));
+        layout.add (
+            std::make_unique<Float> (id (pTempo), "Tempo" + suffix, linear (-1.0f, 1.0f, 0.0001f), defaultValue (pTempo)));
+        layout.add (std::make_unique<Choice> (id (pTempoRange), "Tempo Range" + suffix,
+                                              juce::StringArray { "4%", "8%", "16%", "50%" }, index (pTempoRange)));
+        layout.add (std::make_unique<Bool> (id (pKeylock), "Keylock" + suffix, flag (pKeylock)));
+        layout.add (std::make_unique<Bool> (id (pFxOn), "FX On" + suffix, flag (pFxOn)));
+        layout.add (std::make_unique<Choice> (id (pFxType), "FX Type" + suffix,
+                                              juce::StringArray { "Echo", "Reverb", "Roll", "Gate", "Flanger", "Crush" },
+                                              index (pFxType)));
+        layout.add (std::make_unique<Float> (id (pFxParam), "FX Param" + suffix, linear (0.0f, 1.0f, 0.001f),
+                                             defaultValue (pFxParam), pctAttr()));
+        layout.add (std::make_unique<Float> (id (pFxAmount), "FX Amount" + suffix, linear (0.0f, 1.0f, 0.001f),
+                                             defaultValue (pFxAmount), pctAttr()));
     }
 
     auto skewed = [] (float start, float end, float step)
@@ -149,14 +164,18 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
         r.skew = 2.0f;
         return r;
     };
+    auto global = [] (GlobalParam param) { return pid (kGlobalParamIds[(size_t) param]); };
 
-    layout.add (std::make_unique<Float> (pid ("xfader"), "Crossfader", linear (0.0f, 1.0f, 0.001f), 0.5f));
+    layout.add (std::make_unique<Float> (global (pXfader), "Crossfader", linear (0.0f, 1.0f, 0.001f), defaultValue (pXfader)));
+    layout.add (std::make_unique<Choice> (global (pXfCurve), "Crossfader Curve", juce::StringArray { "Smooth", "Power", "Cut" },
+                                          index (pXfCurve)));
     layout.add (
-        std::make_unique<Choice> (pid ("xfCurve"), "Crossfader Curve", juce::StringArray { "Smooth", "Power", "Cut" }, 1));
-    layout.add (std::make_unique<Float> (pid ("master"), "Master", skewed (-40.0f, 6.0f, 0.01f), 0.0f, dbAttr()));
-    layout.add (std::make_unique<Float> (pid ("cueMix"), "Cue Mix", linear (0.0f, 1.0f, 0.001f), 0.0f, cueMixAttr()));
-    layout.add (std::make_unique<Float> (pid ("cueVol"), "Cue Volume", skewed (-40.0f, 6.0f, 0.01f), 0.0f, dbAttr()));
-    layout.add (std::make_unique<Bool> (pid ("quantize"), "Quantize", true));
+        std::make_unique<Float> (global (pMaster), "Master", skewed (-40.0f, 6.0f, 0.01f), defaultValue (pMaster), dbAttr()));
+    layout.add (
+        std::make_unique<Float> (global (pCueMix), "Cue Mix", linear (0.0f, 1.0f, 0.001f), defaultValue (pCueMix), cueMixAttr()));
+    layout.add (
+        std::make_unique<Float> (global (pCueVol), "Cue Volume", skewed (-40.0f, 6.0f, 0.01f), defaultValue (pCueVol), dbAttr()));
+    layout.add (std::make_unique<Bool> (global (pQuantize), "Quantize", flag (pQuantize)));
 
     return layout;
 }
@@ -179,5 +198,11 @@ void resetParameterToDefault (juce::AudioProcessorValueTreeState& tree, const ju
 {
     if (auto* param = tree.getParameter (id))
         param->setValueNotifyingHost (param->getDefaultValue());
+}
+
+void setParameterRaw (juce::AudioProcessorValueTreeState& tree, const juce::String& id, float value)
+{
+    if (auto* param = tree.getParameter (id))
+        param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 } // namespace zuv

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <atomic>
 
 namespace zuv
 {
@@ -58,6 +59,51 @@ enum GlobalParam
     numGlobalParams
 };
 
+static_assert (kDeckParamIds.size() == numDeckParams && kGlobalParamIds.size() == numGlobalParams);
+
+/** A control's default in its own units (a switch 0 or 1, a choice its index). The layout is
+    built from these, and a raw value that is missing reads as its default. */
+constexpr float defaultValue (DeckParam param) noexcept
+{
+    switch (param)
+    {
+        case pFader:
+            return 1.0f;
+        case pTempoRange:
+            return 1.0f; // "8%"
+        case pFxParam:
+            return 0.5f;
+        case pFxAmount:
+            return 0.6f;
+        default:
+            return 0.0f;
+    }
+}
+
+constexpr float defaultValue (GlobalParam param) noexcept
+{
+    switch (param)
+    {
+        case pXfader:
+            return 0.5f;
+        case pXfCurve:
+            return 1.0f; // "Power"
+        case pQuantize:
+            return 1.0f;
+        default:
+            return 0.0f;
+    }
+}
+
+/** A deck control's parameter id from its index: deckId (kDeckParamIds[param], deck). */
+juce::String deckId (DeckParam param, int deck);
+
+/** The parameter tree's raw values (atomic floats in the parameters' own units) of one deck's 17
+    controls and of the 6 globals, indexed by DeckParam / GlobalParam; looked up once, so the
+    audio thread never searches by id. */
+using DeckParamValues = std::array<std::atomic<float>*, numDeckParams>;
+using GlobalParamValues = std::array<std::atomic<float>*, numGlobalParams>;
+
 /** -40..+6 dB with 0 dB at mid-travel: square-law cut half, linear boost half. */
 juce::NormalisableRange<float> eqRange();
 
@@ -84,4 +130,9 @@ bool setParameterValue (juce::AudioProcessorValueTreeState& tree, const juce::St
 
 /** Sets a parameter back to its default, notifying the host without a comparison [message thread]. */
 void resetParameterToDefault (juce::AudioProcessorValueTreeState& tree, const juce::String& id);
+
+/** Sets a parameter to a value in its own units through the notifying setter, without the
+    comparison of setParameterValue, for values that must land even when they look unchanged
+    [message thread]. An unknown id does nothing. */
+void setParameterRaw (juce::AudioProcessorValueTreeState& tree, const juce::String& id, float value);
 } // namespace zuv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/Analysis.h"
+#include "app/DeckRules.h"
 #include "app/Parameters.h"
 #include "autodj/AutoDj.h"
 #include "catalogue/BeatportClient.h"
@@ -99,12 +100,23 @@ public:
     juce::AudioBuffer<float> previewBuffer;
 
     std::array<DeckInfo, 2> deckInfo;
-    std::array<int, 2> loopSize { 7, 7 };
+    /** An index 0..10, not a length: loops and beat jumps are zuv::loopBeats (index) beats long,
+        so 7 is 4 beats [message thread]. */
+    std::array<int, 2> loopSize { zuv::kDefaultLoopSizeIndex, zuv::kDefaultLoopSizeIndex };
+    /** The speed offset while nudging (speed x (1 + nudge)), 0 otherwise. Written by the message
+        thread (the dispatcher, the deck panel), read by the audio thread once per block. */
     std::array<std::atomic<float>, 2> nudge {};
+    /** The deck's sync switch. Written by the message thread (setSync, the Auto DJ, the state
+        restore), read by the audio thread once per block and by the message thread. */
     std::array<std::atomic<bool>, 2> sync {};
+    /** The tempo-master deck, -1 none (not the master volume, which is the "master" parameter).
+        Written by the message thread with whole stores or exchanges (setSync, the dispatcher, the
+        deck panel, the Auto DJ, the state restore), read by the audio thread once per block. */
     std::atomic<int> master { -1 };
 
     zuv::LinkSync linkSync;
+    /** The device's output latency in seconds. Written by the timer while Link is on, read by the
+        audio thread for the session projection. */
     std::atomic<double> outputLatencySec { 0.0 };
 
     int syncLeaderDeck = -1;
@@ -150,18 +162,31 @@ public:
     std::vector<float> cueDelayL, cueDelayR;
     int32_t cueDelayWrite = 0;
 
+    /** Peak meters, deck A and B, then the master's left and right: held at their maximum.
+        Raised by the audio thread (zuv::raisePeak), read and reset to 0 in one exchange by the
+        interface (zuv::takePeak). */
     std::array<std::atomic<float>, 2> deckPeak {};
     std::array<std::atomic<float>, 2> masterPeak {};
+    /** Whether the device has the cue pair's outputs. Written by the audio thread every block,
+        read by the settings panel. */
     std::atomic<bool> hasCueOutputs { false };
+    /** The cue pair lies below the master pair, so the headphones take outputs 1-2. Written by the
+        message thread (the settings panel, the state restore), read by the audio thread. */
     std::atomic<bool> cueBeforeMain { false };
+    /** The loaded track's analysis gain in dB, added to the deck's gain. Written by the message
+        thread (load and re-analysis completions), read by the audio thread. */
     std::array<std::atomic<float>, 2> trim {};
     juce::AudioProcessLoadMeasurer loadMeter;
 
-    std::array<std::array<std::atomic<float>*, zuv::numDeckParams>, 2> deckParams {};
-    std::array<std::atomic<float>*, zuv::numGlobalParams> globalParams {};
+    /** The parameters' raw values, looked up once by the constructor; read through
+        zuv::readDeckParam and zuv::readGlobalParam on any thread. */
+    std::array<zuv::DeckParamValues, 2> deckParams {};
+    zuv::GlobalParamValues globalParams {};
 
-    /** Carries out a MIDI action [message thread]; deck above 0 means deck B. */
+    /** Carries out a MIDI action [message thread]; deck above 0 means deck B. A number outside
+        0..28 does nothing. */
     void dispatchAction (int action, int deck, bool pressed);
+    void dispatchAction (zuv::Action action, int deck, bool pressed);
 
     //==============================================================================
     // Deck operations [message thread]; deck is 0 or 1.

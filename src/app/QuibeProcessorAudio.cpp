@@ -1,4 +1,7 @@
 #include "app/QuibeProcessor.h"
+
+#include "app/DeckRules.h"
+#include "common/Decibels.h"
 #include "engine/Meters.h"
 
 #include <algorithm>
@@ -6,24 +9,15 @@
 
 namespace
 {
-float gainFromDb (float db) noexcept
-{
-    return db <= -96.0f ? 0.0f : std::pow (10.0f, db / 20.0f);
-}
-
+/** An isolator band's gain: silent when killed or at the EQ's bottom ("-inf"). */
 float bandGain (float db, bool killed) noexcept
 {
-    return (killed || db <= -39.99f) ? 0.0f : std::pow (10.0f, db / 20.0f);
+    return (killed || db <= -39.99f) ? 0.0f : zuv::gainFromDecibels (db);
 }
 
-float rawValue (const std::atomic<float>* p, float fallback) noexcept
+bool isOn (float switchValue) noexcept
 {
-    return p != nullptr ? p->load (std::memory_order_relaxed) : fallback;
-}
-
-bool switchValue (const std::atomic<float>* p) noexcept
-{
-    return rawValue (p, 0.0f) > 0.5f;
+    return switchValue > 0.5f;
 }
 
 float peakOf (const float* samples, int n) noexcept
@@ -64,9 +58,10 @@ struct QuibeProcessor::MixSettings
 {
     struct Deck
     {
-        float gainDb, trimDb, eqLow, eqMid, eqHigh, filter, fader, tempo, nudge;
+        float gainDb, trimDb, eqLow, eqMid, eqHigh, filter, fader, nudge;
+        double tempoRatio;
         bool killLow, killMid, killHigh, cue, keylock, fxOn, sync;
-        int tempoRange, fxType;
+        int fxType;
         float fxParam, fxAmount;
     };
 
@@ -101,9 +96,9 @@ void QuibeProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     }
 
     // The master, cue mix and cue volume start where their controls stand.
-    masterSmoother = { gainFromDb (rawValue (globalParams[zuv::pMaster], 0.0f)), c10 };
-    cueMixSmoother = { rawValue (globalParams[zuv::pCueMix], 0.0f), c10 };
-    cueVolSmoother = { gainFromDb (rawValue (globalParams[zuv::pCueVol], 0.0f)), c10 };
+    masterSmoother = { zuv::gainFromDecibels (zuv::readGlobalParam (globalParams, zuv::pMaster)), c10 };
+    cueMixSmoother = { zuv::readGlobalParam (globalParams, zuv::pCueMix), c10 };
+    cueVolSmoother = { zuv::gainFromDecibels (zuv::readGlobalParam (globalParams, zuv::pCueVol)), c10 };
 
     limiter.prepare (sampleRate);
     const int lookAhead = limiter.lookAheadSamples();
@@ -149,33 +144,32 @@ void QuibeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     {
         const auto& p = deckParams[deck];
         auto& d = settings.decks[deck];
-        d.gainDb = rawValue (p[zuv::pGain], 0.0f);
+        d.gainDb = zuv::readDeckParam (p, zuv::pGain);
         d.trimDb = trim[deck].load (std::memory_order_relaxed);
-        d.eqLow = rawValue (p[zuv::pEqLow], 0.0f);
-        d.eqMid = rawValue (p[zuv::pEqMid], 0.0f);
-        d.eqHigh = rawValue (p[zuv::pEqHigh], 0.0f);
-        d.killLow = switchValue (p[zuv::pKillLow]);
-        d.killMid = switchValue (p[zuv::pKillMid]);
-        d.killHigh = switchValue (p[zuv::pKillHigh]);
-        d.filter = rawValue (p[zuv::pFilter], 0.0f);
-        d.fader = rawValue (p[zuv::pFader], 1.0f);
-        d.cue = switchValue (p[zuv::pCue]);
-        d.tempo = rawValue (p[zuv::pTempo], 0.0f);
-        d.tempoRange = (int) rawValue (p[zuv::pTempoRange], 1.0f);
-        d.keylock = switchValue (p[zuv::pKeylock]);
-        d.fxOn = switchValue (p[zuv::pFxOn]);
-        d.fxType = (int) rawValue (p[zuv::pFxType], 0.0f);
-        d.fxParam = rawValue (p[zuv::pFxParam], 0.5f);
-        d.fxAmount = rawValue (p[zuv::pFxAmount], 0.6f);
+        d.eqLow = zuv::readDeckParam (p, zuv::pEqLow);
+        d.eqMid = zuv::readDeckParam (p, zuv::pEqMid);
+        d.eqHigh = zuv::readDeckParam (p, zuv::pEqHigh);
+        d.killLow = isOn (zuv::readDeckParam (p, zuv::pKillLow));
+        d.killMid = isOn (zuv::readDeckParam (p, zuv::pKillMid));
+        d.killHigh = isOn (zuv::readDeckParam (p, zuv::pKillHigh));
+        d.filter = zuv::readDeckParam (p, zuv::pFilter);
+        d.fader = zuv::readDeckParam (p, zuv::pFader);
+        d.cue = isOn (zuv::readDeckParam (p, zuv::pCue));
+        d.tempoRatio = zuv::faderTempoRatio (p);
+        d.keylock = isOn (zuv::readDeckParam (p, zuv::pKeylock));
+        d.fxOn = isOn (zuv::readDeckParam (p, zuv::pFxOn));
+        d.fxType = (int) zuv::readDeckParam (p, zuv::pFxType);
+        d.fxParam = zuv::readDeckParam (p, zuv::pFxParam);
+        d.fxAmount = zuv::readDeckParam (p, zuv::pFxAmount);
         d.nudge = nudge[deck].load (std::memory_order_relaxed);
         d.sync = sync[deck].load (std::memory_order_relaxed);
     }
-    settings.xfader = rawValue (globalParams[zuv::pXfader], 0.5f);
-    settings.xfCurve = (int) rawValue (globalParams[zuv::pXfCurve], 1.0f);
-    settings.masterDb = rawValue (globalParams[zuv::pMaster], 0.0f);
-    settings.cueMix = rawValue (globalParams[zuv::pCueMix], 0.0f);
-    settings.cueVolDb = rawValue (globalParams[zuv::pCueVol], 0.0f);
-    settings.quantize = switchValue (globalParams[zuv::pQuantize]);
+    settings.xfader = zuv::readGlobalParam (globalParams, zuv::pXfader);
+    settings.xfCurve = (int) zuv::readGlobalParam (globalParams, zuv::pXfCurve);
+    settings.masterDb = zuv::readGlobalParam (globalParams, zuv::pMaster);
+    settings.cueMix = zuv::readGlobalParam (globalParams, zuv::pCueMix);
+    settings.cueVolDb = zuv::readGlobalParam (globalParams, zuv::pCueVol);
+    settings.quantize = isOn (zuv::readGlobalParam (globalParams, zuv::pQuantize));
     settings.link = linkSync.enabled.load (std::memory_order_relaxed) && linkSync.session != nullptr;
     settings.master = master.load (std::memory_order_relaxed);
 
@@ -210,13 +204,11 @@ void QuibeProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int start, i
     {
         const auto& d = settings.decks[deck];
         auto& c = controls[deck];
-        c.tempoRatio = 1.0 + zuv::kTempoRanges[(size_t) std::clamp (d.tempoRange, 0, 3)] * d.tempo / 100.0;
+        c.tempoRatio = d.tempoRatio;
         c.nudge = d.nudge;
         c.keylock = d.keylock;
         c.quantize = settings.quantize;
-        // With Link the tempo master follows the network too; without it a deck follows the
-        // other deck only while that one is the tempo master.
-        c.sync = settings.link ? (d.sync || settings.master == (int) deck) : (d.sync && settings.master == 1 - (int) deck);
+        c.sync = zuv::syncControlOn (settings.link, d.sync, settings.master, (int) deck);
 
         // The deck as it stood at the end of the previous piece.
         const auto& engine = engines[deck];
@@ -265,7 +257,7 @@ void QuibeProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int start, i
         engines[deck].process (left, right, n, controls[deck], source);
 
         auto& gain = gainSmoother[deck];
-        const float gainTarget = gainFromDb (d.gainDb + d.trimDb);
+        const float gainTarget = zuv::gainFromDecibels (d.gainDb + d.trimDb);
         for (int i = 0; i < n; ++i)
         {
             const float g = gain.step (gainTarget);
@@ -304,7 +296,7 @@ void QuibeProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int start, i
         }
     }
 
-    const float masterTarget = gainFromDb (settings.masterDb);
+    const float masterTarget = zuv::gainFromDecibels (settings.masterDb);
     for (int i = 0; i < n; ++i)
     {
         const float g = masterSmoother.step (masterTarget);
@@ -342,7 +334,7 @@ void QuibeProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int start, i
         const int lookAhead = limiter.lookAheadSamples();
         const auto mask = (int32_t) cueDelayL.size() - 1;
         const float mixTarget = settings.cueMix;
-        const float volumeTarget = gainFromDb (settings.cueVolDb);
+        const float volumeTarget = zuv::gainFromDecibels (settings.cueVolDb);
 
         for (int i = 0; i < n; ++i)
         {

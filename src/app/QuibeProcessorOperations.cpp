@@ -3,25 +3,10 @@
 #include "app/QuibeProcessor.h"
 #include "analysis/Tempo.h"
 
+#include "app/DeckRules.h"
 #include "app/LoaderJobs.h"
 
 #include <cmath>
-
-namespace
-{
-size_t deckIndex (int deck) noexcept
-{
-    return deck > 0 ? 1u : 0u;
-}
-
-/** The deck's tempo fader ratio from the raw parameter values. */
-double faderRatio (const std::array<std::atomic<float>*, zuv::numDeckParams>& params)
-{
-    const float fader = params[zuv::pTempo] != nullptr ? params[zuv::pTempo]->load() : 0.0f;
-    const int range = params[zuv::pTempoRange] != nullptr ? (int) params[zuv::pTempoRange]->load() : 0;
-    return zuv::tempoRatioFor (fader, range);
-}
-} // namespace
 
 void QuibeProcessor::loadTrack (int deck, const juce::File& file)
 {
@@ -30,7 +15,7 @@ void QuibeProcessor::loadTrack (int deck, const juce::File& file)
     if (file.getFullPathName().isEmpty() || ! file.exists() || file.isDirectory())
         return;
 
-    const auto d = deckIndex (deck);
+    const auto d = zuv::deckIndex (deck);
     const int generation = ++loadGeneration[d];
 
     // The load in flight stops at its next check and hands nothing back.
@@ -79,14 +64,14 @@ void QuibeProcessor::stopPreview()
 void QuibeProcessor::reanalyse (int deck)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    zuv::loader::postReanalysis (*this, (int) deckIndex (deck));
+    zuv::loader::postReanalysis (*this, (int) zuv::deckIndex (deck));
 }
 
 void QuibeProcessor::hotcue (int deck, int n)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    const auto d = deckIndex (deck);
+    const auto d = zuv::deckIndex (deck);
     auto& info = deckInfo[d];
     if (n < 0 || n > 7 || info.audio == nullptr)
         return;
@@ -99,12 +84,12 @@ void QuibeProcessor::hotcue (int deck, int n)
     {
         if (engine.isPlaying.load())
         {
-            engine.post (Cmd::Seek, stored, false);
+            engine.post (Cmd::Seek, stored, zuv::DeckEngine::kPhaseKeepingSeek);
         }
         else
         {
             engine.post (Cmd::SetCue, stored);
-            engine.post (Cmd::Seek, stored, true);
+            engine.post (Cmd::Seek, stored, zuv::DeckEngine::kExactSeek);
         }
         return;
     }
@@ -124,8 +109,7 @@ void QuibeProcessor::hotcue (int deck, int n)
             p -= out - in;
     }
 
-    const auto* quantize = globalParams[zuv::pQuantize];
-    if (quantize != nullptr && quantize->load() > 0.5f && info.bpm > 0.0)
+    if (zuv::readGlobalParam (globalParams, zuv::pQuantize) > 0.5f && info.bpm > 0.0)
     {
         const double beat = 60.0 / info.bpm;
         p = std::round ((p - info.firstBeat) / beat) * beat + info.firstBeat;
@@ -141,14 +125,14 @@ void QuibeProcessor::setLoopSizeIndex (int deck, int index)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    const auto d = deckIndex (deck);
-    index = juce::jlimit (0, 10, index);
+    const auto d = zuv::deckIndex (deck);
+    index = juce::jlimit (0, zuv::kMaxLoopSizeIndex, index);
     if (index == loopSize[d])
         return;
 
     loopSize[d] = index;
     if (engines[d].isLooping.load())
-        engines[d].post (zuv::DeckEngine::Cmd::LoopResize, std::ldexp (1.0, index - 5));
+        engines[d].post (zuv::DeckEngine::Cmd::LoopResize, zuv::loopBeats (index));
 
     ++deckInfo[d].changeCounter;
 }
@@ -157,8 +141,8 @@ void QuibeProcessor::beatJump (int deck, int direction)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    const auto d = deckIndex (deck);
-    const double beats = std::ldexp (1.0, loopSize[d] - 5);
+    const auto d = zuv::deckIndex (deck);
+    const double beats = zuv::loopBeats (loopSize[d]);
     engines[d].post (zuv::DeckEngine::Cmd::BeatJump, direction < 0 ? -beats : beats);
 }
 
@@ -166,7 +150,7 @@ void QuibeProcessor::setSync (int deck, bool on)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    const int d = (int) deckIndex (deck);
+    const int d = (int) zuv::deckIndex (deck);
     const int other = 1 - d;
     sync[(size_t) d].store (on);
 
@@ -190,7 +174,7 @@ bool QuibeProcessor::setLinkEnabled (bool on)
     double startTempo = 0.0;
     const int m = master.load();
     if (m >= 0 && m <= 1 && deckInfo[(size_t) m].bpm > 0.0)
-        startTempo = deckInfo[(size_t) m].bpm * faderRatio (deckParams[(size_t) m]);
+        startTempo = deckInfo[(size_t) m].bpm * zuv::faderTempoRatio (deckParams[(size_t) m]);
 
     // The timer treats the next leader as new.
     syncLeaderDeck = -1;
@@ -215,10 +199,11 @@ bool QuibeProcessor::setLinkEnabled (bool on)
         return false;
     }
 
+    // The decks that follow the session from now on realign to its bar.
+    const auto tempo = zuv::readTempoView (*this);
     for (size_t d = 0; d < 2; ++d)
     {
-        const bool follows = sync[d].load() || master.load() == (int) d;
-        if (follows && deckInfo[d].audio != nullptr && deckInfo[d].bpm > 0.0)
+        if (zuv::followsTempoSource (tempo, (int) d))
             engines[d].post (zuv::DeckEngine::Cmd::Resync);
         ++deckInfo[d].changeCounter;
     }
@@ -244,7 +229,7 @@ void QuibeProcessor::tapTempo (int deck)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    const auto d = deckIndex (deck);
+    const auto d = zuv::deckIndex (deck);
     const double now = juce::Time::getMillisecondCounterHiRes() * 0.001;
     auto& taps = tapTimes[d];
 

@@ -1,7 +1,7 @@
 // The saved processor state: the parameter tree's own state, then a "Decks" element and a
 // "MidiMap" element, stored in the framework's binary XML form.
 #include "app/QuibeProcessor.h"
-#include "library/Utf8.h"
+#include "common/Utf8.h"
 
 #include <cfloat>
 #include <cstring>
@@ -254,7 +254,7 @@ void QuibeProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
         const auto deck = decks.getChild (d);
         sync[(size_t) d].store (readBool (deck, "sync", false));
-        loopSize[(size_t) d] = readInt (deck, "loopSize", 7, 0, 10);
+        loopSize[(size_t) d] = readInt (deck, "loopSize", zuv::kDefaultLoopSizeIndex, 0, zuv::kMaxLoopSizeIndex);
 
         // Only an absolute path: the framework would resolve a relative one against the
         // working folder, which is nothing the user saved.

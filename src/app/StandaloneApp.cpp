@@ -3,7 +3,7 @@
 // our files.
 #include "app/LegacyMigration.h"
 #include "app/QuibeProcessor.h"
-#include "app/SupportFolder.h"
+#include "common/SupportFolder.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>

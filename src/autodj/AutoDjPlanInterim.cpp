@@ -1,4 +1,4 @@
-// Stand-in for the Auto DJ planner until the Auto DJ itself lands; the dispatcher's skip action
+// Interim stand-in: the Auto DJ subsystem's planner replaces it; the dispatcher's skip action
 // calls it.
 #include "autodj/AutoDj.h"
 

@@ -1,18 +1,13 @@
+// Interim stand-in: the online catalogue client replaces it.
 #include "catalogue/BeatportClient.h"
 
-#include "app/SupportFolder.h"
+#include "common/SupportFolder.h"
 
 namespace zuv::beatport
 {
 Client::Client()
     : previewsFolder (defaultPreviewsFolder())
 {
-}
-
-Client::~Client()
-{
-    *alive = false;
-    pool.removeAllJobs (true, 15000);
 }
 
 juce::File Client::defaultPreviewsFolder()

@@ -1,20 +1,18 @@
+// Interim stand-in: the online catalogue client (sign-in, search, previews) replaces it.
 #pragma once
 
 #include <juce_core/juce_core.h>
 
-#include <memory>
 #include <mutex>
 
 namespace zuv::beatport
 {
-/** The catalogue client: sign-in, search and preview downloads on its own pool "Beatport".
-    Results reach the message thread by asynchronous calls that are dropped once the client is
-    gone. */
+/** The catalogue client. For now it holds only the previews folder, which the deck load
+    completion checks so that a preview clip never joins the collection. */
 class Client
 {
 public:
     Client();
-    ~Client();
 
     /** Qorvex/Quibe/Beatport Previews under the user's support folder. */
     static juce::File defaultPreviewsFolder();
@@ -25,10 +23,5 @@ public:
 private:
     mutable std::mutex mutex;
     juce::File previewsFolder;
-    juce::String token;
-    double tokenExpiry = 0.0;
-    int searchGeneration = 0;
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
-    juce::ThreadPool pool { 2 };
 };
 } // namespace zuv::beatport

@@ -15,7 +15,7 @@ bool sameControl (const MidiMapper::Mapping& m, const juce::String& target, int 
 }
 
 /** The action and deck an "action:" target names; false when it names none. */
-bool resolveAction (const juce::String& target, int& action, int& deck)
+bool resolveAction (const juce::String& target, Action& action, int& deck)
 {
     if (! target.startsWith ("action:"))
         return false;
@@ -29,16 +29,12 @@ bool resolveAction (const juce::String& target, int& action, int& deck)
         name = name.length() > 2 ? name.dropLastCharacters (2) : juce::String();
     }
 
-    for (int i = 0; i < (int) kActionNames.size(); ++i)
+    for (int i = 0; i < kNumActions; ++i)
     {
         if (name == kActionNames[(size_t) i])
         {
-            const bool deckAction = i < kNumDeckActions;
-            if (deckAction != (deck >= 0))
-                return false;
-
-            action = i;
-            return true;
+            action = static_cast<Action> (i);
+            return isDeckAction (action) == (deck >= 0);
         }
     }
 
@@ -60,13 +56,14 @@ MidiMapper::~MidiMapper()
 
 juce::String MidiMapper::actionTarget (int action, int deck)
 {
-    if (action < 0 || action >= (int) kActionNames.size())
+    const auto known = actionFromNumber (action);
+    if (! known)
         return {};
 
     juce::String target ("action:");
     target << kActionNames[(size_t) action];
 
-    if (action < kNumDeckActions)
+    if (isDeckAction (*known))
         target << (deck == 1 ? "_b" : "_a");
 
     return target;
@@ -216,10 +213,11 @@ bool MidiMapper::buildInactiveTable()
         Binding binding;
         binding.mode = m.mode;
 
-        int action = -1, deck = -1;
+        Action action {};
+        int deck = -1;
         if (resolveAction (m.target, action, deck))
         {
-            binding.action = action;
+            binding.action = actionNumber (action);
             binding.deck = deck;
         }
         else if (auto* p = parameters.getParameter (m.target))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "control/Actions.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -10,17 +12,6 @@
 
 namespace zuv
 {
-/** The 29 MIDI action names, indexed by action number; deck actions 0..24 take "_a" or "_b". */
-inline constexpr std::array<const char*, 29> kActionNames { "play",     "cue",        "sync",       "master",     "hotcue1",
-                                                            "hotcue2",  "hotcue3",    "hotcue4",    "hotcue5",    "hotcue6",
-                                                            "hotcue7",  "hotcue8",    "loop",       "loopIn",     "loopOut",
-                                                            "reloop",   "loopHalve",  "loopDouble", "jumpBack",   "jumpForward",
-                                                            "tap",      "nudgeDown",  "nudgeUp",    "tempoReset", "load",
-                                                            "browseUp", "browseDown", "autoDj",     "autoDjSkip" };
-
-/** Actions below this number belong to a deck and carry "_a" or "_b" in their targets. */
-inline constexpr int kNumDeckActions = 25;
-
 /** MIDI mappings, the double-buffered lookup tables the audio thread matches against, the queue
     of actions back to the message thread and MIDI learn.
 
@@ -98,6 +89,7 @@ public:
 
     /** "action:" + name, with "_a"/"_b" for deck actions; empty for a number outside 0..28. */
     static juce::String actionTarget (int action, int deck);
+    static juce::String actionTarget (Action action, int deck) { return actionTarget (actionNumber (action), deck); }
 
     /** Matches a block's MIDI against the active table and empties the buffer [audio thread]. */
     void processMidi (juce::MidiBuffer& midi) noexcept;

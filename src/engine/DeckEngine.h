@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/KeylockStretcher.h"
 #include "engine/SyncInfo.h"
 #include "engine/TrackAudio.h"
 
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -18,12 +20,14 @@ namespace zuv
     (post), hands a decoded track over (setTrack), sets the beat grid (setGrid) and releases the
     track a hand-over replaced (releaseRetired). The audio thread calls process once per block; it
     takes a pending track, runs the queued commands, renders and publishes its state as atomics
-    that any thread may read. The audio thread never frees a track and never blocks.
+    that any thread may read. The audio thread never frees a track and never blocks. With keylock
+    on, the output comes from the KeylockStretcher the engine owns, which cuts its grains from
+    readSpan. The commands themselves are run in DeckEngineCommands.cpp.
 
     Reading the published state for one load: load trackGeneration first, then the fields. The
     generation is stored last in every block, so fields read after a generation that names the
     newest load never belong to the track before it. */
-class DeckEngine
+class DeckEngine : private KeylockStretcher::Source
 {
 public:
     enum class Cmd : int32_t
@@ -33,7 +37,7 @@ public:
         Pause = 2,
         CueDown = 3,
         CueUp = 4,
-        Seek = 5,     ///< value: target in seconds; flag: exact
+        Seek = 5,     ///< value: target in seconds; flag: kExactSeek or kPhaseKeepingSeek
         SetCue = 6,   ///< value: cue point in seconds
         BeatLoop = 7, ///< value: loop length in beats
         LoopIn = 8,
@@ -49,8 +53,16 @@ public:
     {
         Cmd cmd = Cmd::PlayPause;
         double value = 0.0;
-        bool flag = false;
+        bool flag = false; ///< read by Seek only
     };
+
+    /** Seek's flag. An exact seek lands on its target (inside the track) and, while the deck
+        follows a tempo source, lines the deck up with the source again. A phase-keeping seek, while
+        the deck plays with quantize on, moves the target by less than half a beat so the beat
+        heard goes on in phase; a target before the start goes to the first frame when stopped,
+        forward by whole beats of the grid when playing. */
+    static constexpr bool kExactSeek = true;
+    static constexpr bool kPhaseKeepingSeek = false;
 
     /** What the block callback hands the engine for one block. */
     struct Control
@@ -91,9 +103,9 @@ public:
     /** Renders one block into left/right [audio thread]. sync is null for the preview engine. */
     void process (float* left, float* right, int numSamples, const Control& control, const SyncInfo* sync) noexcept;
 
-    /** The beat at or just below positionFrames while quantize is on and a grid is set, else
-        positionFrames itself [audio thread]. */
-    double snapFloor (double positionFrames, bool quantize) const noexcept;
+    /** The beat at or just below frames while quantize is on and a grid is set, else frames
+        itself [audio thread]. */
+    double snapFloor (double frames, bool quantize) const noexcept;
 
     /** One Catmull-Rom interpolated frame of the current track; silence outside it [audio thread]. */
     void readRaw (double frame, float& left, float& right) const noexcept;
@@ -121,11 +133,16 @@ private:
     void render (float* left, float* right, int numSamples, const Control& control) noexcept;
     void publish() noexcept;
 
+    /** A distance in beats folded into [-0.5, 0.5). */
+    static double foldPhase (double difference) noexcept { return difference - std::floor (difference + 0.5); }
+    /** How far past its beat a beat count lies, in [0, 1). */
+    static double fraction (double beats) noexcept { return beats - std::floor (beats); }
+
     // Transport helpers, all in frames of the current track.
     bool hasGrid() const noexcept { return bpm > 1.0; }
     double beatFrames() const noexcept { return 60.0 / bpm * trackRate(); }
     double beatOrHalfSecond() const noexcept { return hasGrid() ? beatFrames() : 0.5 * trackRate(); }
-    double beatsAt (double frames) const noexcept { return (frames / trackRate() - firstBeat) * bpm / 60.0; }
+    double beatsAt (double frames) const noexcept { return (frames / trackRate() - firstBeatSec) * bpm / 60.0; }
     double nearestBeat (double frames) const noexcept;
     double clampToTrack (double frames) const noexcept;
     double forwardToStart (double frames) const noexcept;
@@ -134,17 +151,13 @@ private:
     void start() noexcept;
     void jumpFrom (double fromFrames) noexcept;
     void jumpTo (double frames) noexcept;
-    void resetStretcher() noexcept;
     void clearEnded() noexcept { hasEnded.exchange (false); }
 
-    // Keylock.
-    void stretchedFrame (float& left, float& right) noexcept;
-    void makeGrain() noexcept;
-    double seamFrames() const noexcept;
     /** readFrame at start + j * step for j = 0 .. count - 1, into left/right, or their sum into
-        mono when left is null. Runs of plain track audio skip the per-frame checks. */
-    void readSpan (double start, double step, int count, float* left, float* right, float* mono) const noexcept;
-    int bestOffset() noexcept;
+        mono when left is null; the keylock stretcher cuts its grains from it. Runs of plain track
+        audio skip the per-frame checks. */
+    void readSpan (double start, double step, int count, float* left, float* right, float* mono) const noexcept override;
+    double seamFrames() const noexcept;
     double trackRate() const noexcept { return current != nullptr ? current->sampleRate : 44100.0; }
 
     double outputRate = 44100.0;
@@ -161,37 +174,29 @@ private:
     juce::AbstractFifo commandFifo { kRingSize };
     std::array<Command, kRingSize> commands {};
 
-    double position = 0.0;
-    double cuePosition = 0.0;
+    // Transport state, audio thread only. Positions are frames of the current track.
+    double positionFrames = 0.0;
+    double cueFrames = 0.0;
     bool playing = false;
     bool cueHeld = false;
     bool resyncPending = false;
     bool lastKeylock = false;
-    double loopIn = -1.0;
-    double loopOut = -1.0;
+    double loopInFrames = -1.0;
+    double loopOutFrames = -1.0;
     bool loopOn = false;
-    double bpm = 0.0;
-    double firstBeat = 0.0;
-    double rate = 1.0;
-    double declickPos = 0.0;
-    double declickRate = 0.0;
-    int32_t declickLeft = 0;
+    double bpm = 0.0;             ///< the grid, copied at the start of every block
+    double firstBeatSec = 0.0;    ///< ditto
+    double framesPerSample = 1.0; ///< how far the playhead moves per output sample
+    double declickFrames = 0.0;   ///< where the fade-out of what played before reads
+    double declickFramesPerSample = 0.0;
+    int32_t declickLeft = 0; ///< output samples of the fade-out still to come
     int32_t fadeInCount = 128;
 
-    int32_t grainSize = 0, hop = 0, searchRange = 0, corrLength = 0;
-    std::vector<float> window, accumL, accumR, outL, outR, candidates, reference;
-    // Double copies of the search signals and the running energy of the candidates, so the
-    // offset search is plain dot products; the coarse scores; one grain as read.
-    std::vector<double> candidatesWide, referenceWide, candidateEnergy, crossScores;
-    std::vector<float> grainL, grainR;
-    bool wideSums = false; ///< this CPU runs the AVX2 cross sums
-    int32_t outIndex = 0;
+    KeylockStretcher stretcher { *this };
     double blockSpeed = 1.0;
     // With keylock audible, a fade-out continues what was heard: the rest of the finished hop
     // and the overlap waiting in the accumulators, not the track at the playhead.
     std::vector<float> tailL, tailR;
     bool declickFromTail = false;
-    double nextRefPos = 0.0;
-    bool stretchReset = true;
 };
 } // namespace zuv

@@ -1,18 +1,12 @@
 #include "engine/Limiter.h"
 
+#include "common/Decibels.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace zuv::dsp
 {
-namespace
-{
-float gainFromDb (float db) noexcept
-{
-    return db <= -96.0f ? 0.0f : std::pow (10.0f, db / 20.0f);
-}
-} // namespace
-
 Limiter::Limiter()
 {
     prepare (44100.0);
@@ -42,8 +36,8 @@ void Limiter::prepare (double rate)
 
 float Limiter::process (float* left, float* right, int numSamples, const LimiterParams& params) noexcept
 {
-    const float gi = params.enabled ? gainFromDb (params.inputGainDb) : 1.0f;
-    const float c = gainFromDb (params.ceilingDb);
+    const float gi = params.enabled ? gainFromDecibels (params.inputGainDb) : 1.0f;
+    const float c = gainFromDecibels (params.ceilingDb);
     const float attack = (float) std::exp (-1.0 / ((double) lookahead * 0.25));
     const float release = (float) std::exp (-1.0 / ((double) std::max (params.releaseMs, 1.0f) * 0.001 * sampleRate));
     const int32_t mask = size - 1;

@@ -1,10 +1,10 @@
 #include "engine/TrackDecoding.h"
 
 #include "analysis/Filters.h"
+#include "common/AudioFiles.h"
 #include "engine/FfmpegAudioFormat.h"
 
 #include <sys/mman.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,15 +24,6 @@ constexpr int kChunkFrames = 65536;
 /** Rates beyond any real audio file: a header claiming one is damaged, and 30 minutes of it
     would not fit in memory. */
 constexpr double kMaxSampleRate = 768000.0;
-
-bool isRegularFile (const juce::File& file)
-{
-    struct stat info
-    {
-    };
-    return file.getFullPathName().isNotEmpty() && ::stat (file.getFullPathName().toRawUTF8(), &info) == 0
-           && S_ISREG (info.st_mode);
-}
 
 bool storesPlainSamples (const juce::AudioFormatReader& reader)
 {
@@ -197,21 +188,6 @@ juce::AudioFormatManager& audioFormats()
 
     static Formats formats;
     return formats.manager;
-}
-
-const juce::StringArray& audioExtensions()
-{
-    static const juce::StringArray extensions { ".wav", ".wave", ".aif", ".aiff", ".flac", ".ogg",
-                                                ".mp3", ".m4a",  ".aac", ".mp4",  ".caf" };
-    return extensions;
-}
-
-bool isAudioFile (const juce::File& file)
-{
-    if (! isRegularFile (file))
-        return false;
-
-    return audioExtensions().contains (file.getFileExtension().toLowerCase(), false);
 }
 
 namespace
@@ -385,7 +361,7 @@ WaveSummary computeWaveSummary (const juce::AudioBuffer<float>& buffer, double s
 TrackAudioPtr loadTrack (const juce::File& file, const std::atomic<bool>* cancel)
 {
     // A FIFO or a device would block the open or never end; only plain files are audio.
-    if (! isRegularFile (file))
+    if (! isRegularFile (file.getFullPathName()))
         return nullptr;
 
     try

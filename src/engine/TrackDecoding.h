@@ -12,13 +12,6 @@ namespace zuv
     Linux), then JUCE's MP3 reader as the fallback. Built on first use, safe to call from any thread. */
 juce::AudioFormatManager& audioFormats();
 
-/** The 11 extensions that count as audio, lower case with the dot. */
-const juce::StringArray& audioExtensions();
-
-/** True for an existing regular file whose lower-cased extension is one of audioExtensions().
-    Folders, FIFOs and devices are never audio files. */
-bool isAudioFile (const juce::File& file);
-
 /** The longest stretch of a track that is decoded; the rest of a longer file is ignored. */
 inline constexpr double kMaxTrackSec = 30.0 * 60.0;
 

@@ -1,9 +1,9 @@
 #include "library/Collection.h"
 
-#include "app/SupportFolder.h"
-#include "engine/TrackDecoding.h"
+#include "common/AtomicFile.h"
+#include "common/AudioFiles.h"
+#include "common/SupportFolder.h"
 #include "library/CollectionFile.h"
-#include "library/LibraryAudio.h"
 
 #include <cmath>
 #include <cstring>
@@ -75,7 +75,7 @@ Collection::Collection (juce::File f, Jobs jobs)
 
     juce::StringArray needTags, needAnalysis;
     for (const auto& t : tracks)
-        if (! t.analyzed && library::isRegularFile (t.path))
+        if (! t.analyzed && isRegularFile (t.path))
             (t.duration > 0.0 ? needAnalysis : needTags).add (t.path);
 
     worker->addAll (Worker::Analyse, needAnalysis);
@@ -178,7 +178,7 @@ bool Collection::saveNow()
         return false;
 
     const auto text = collectionfile::toXml (musicFolders, tracks, playlists);
-    if (! collectionfile::writeAtomically (file, text))
+    if (! atomicfile::replace (file, text))
     {
         // Retry with the next change, still debounced.
         firstUnsavedMs = nowMs();

@@ -1,351 +1,209 @@
 #include "library/CollectionFile.h"
 
-#include "library/Utf8.h"
+#include "common/AtomicFile.h"
+#include "library/AttributeValues.h"
+#include "library/StrictXmlReader.h"
+#include "library/XmlWriter.h"
 
 #include <cctype>
-#include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <limits>
+#include <span>
 #include <string_view>
-#include <unistd.h>
-#include <unordered_set>
+#include <variant>
 
 namespace zuv::collectionfile
 {
 namespace
 {
+using Attribute = StrictXmlReader::Attribute;
+using attributevalues::forEachToken;
+using attributevalues::integerIn;
+using attributevalues::numberIn;
+using attributevalues::readNumber;
+using attributevalues::readsTrue;
+
+// The names of the document's elements and shared attributes. Reading compares element names
+// regardless of case and takes any element inside a part (or a playlist) as one of its entries.
+constexpr std::string_view kRootTag = "QuibeCollection";
+constexpr std::string_view kEarlierRootTag = "GlimmoraCollection";
+constexpr std::string_view kFoldersTag = "Folders";
+constexpr std::string_view kFolderTag = "Folder";
+constexpr std::string_view kTracksTag = "Tracks";
+constexpr std::string_view kTrackTag = "Track";
+constexpr std::string_view kPlaylistsTag = "Playlists";
+constexpr std::string_view kPlaylistTag = "Playlist";
+constexpr std::string_view kEntryTag = "Entry";
+constexpr std::string_view kPathAttribute = "path";
+constexpr std::string_view kNameAttribute = "name";
+
 constexpr const char* kSectionLetters = "IMBUDO";
+constexpr double kForever = 1.0e9; // seconds; anything longer is a damaged value
 
-// ---------------------------------------------------------------------------------------------
-// Writing
-
-/** Characters the framework's XML writer leaves as they are; everything else in an attribute
-    value becomes an entity or a numeric character reference. */
-constexpr bool isPlainXmlChar (uint32_t c) noexcept
+juce::String toString (std::string_view utf8)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-           || (c < 0x80 && std::string_view (" .,;:-()_+=?!$#@[]/|*%~{}'\\").find ((char) c) != std::string_view::npos);
+    return utf8.empty() ? juce::String() : juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
 }
 
-/** Writes the document in the framework's default text form (two-space indentation, CR LF line
-    ends, attributes wrapped onto a new line once a line holds more than 60 characters of them,
-    non-ASCII text as character references), but straight into one string, so building it is
-    linear in the size of the collection. */
-class DocumentWriter
+bool equalsIgnoreCase (std::string_view a, std::string_view b)
 {
-public:
-    explicit DocumentWriter (size_t expectedBytes)
-    {
-        out.reserve (expectedBytes);
-        out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n";
-    }
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower ((unsigned char) a[i]) != std::tolower ((unsigned char) b[i]))
+            return false;
+    return true;
+}
 
-    void open (const char* tag, int indent)
-    {
-        out.append ((size_t) indent, ' ');
-        out += '<';
-        out += tag;
-        attributeIndent = (size_t) indent + std::strlen (tag) + 1;
-        lineLength = 0;
-    }
+std::string_view attributeValue (std::span<const Attribute> attributes, std::string_view name)
+{
+    for (const auto& a : attributes)
+        if (a.name == name)
+            return a.value();
+    return {};
+}
 
-    void attribute (const char* name, const juce::String& value)
-    {
-        begin (name);
-        escape (value);
-        finish();
-    }
+// ---------------------------------------------------------------------------------------------
+// Track fields: one table says, for each attribute of a <Track>, which member of the record it
+// holds, how it is written and how it reads back, so the writer and the reader cannot drift.
 
-    void attributeDouble (const char* name, double value)
-    {
-        begin (name);
-        appendDouble (value);
-        finish();
-    }
-
-    void attributeInt (const char* name, int64_t value)
-    {
-        begin (name);
-        appendInt (value);
-        finish();
-    }
-
-    /** An attribute whose (plain) value the caller appends through text(). */
-    void begin (const char* name)
-    {
-        if (lineLength > kWrapLength)
-        {
-            out += "\r\n";
-            out.append (attributeIndent, ' ');
-            lineLength = 0;
-        }
-        valueStart = out.size();
-        out += ' ';
-        out += name;
-        out += "=\"";
-    }
-
-    void finish()
-    {
-        out += '"';
-        lineLength += (int) (out.size() - valueStart);
-    }
-
-    void appendDouble (double value)
-    {
-        if (! std::isfinite (value))
-            value = 0.0;
-
-        char buffer[64];
-        const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value);
-        const std::string_view text (buffer, (size_t) (result.ptr - buffer));
-        out += text;
-
-        if (text.find_first_of (".e") == std::string_view::npos)
-            out += ".0";
-    }
-
-    void appendFixed (double value, int decimals)
-    {
-        if (! std::isfinite (value))
-            value = 0.0;
-
-        char buffer[400];
-        const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::fixed, decimals);
-        out.append (buffer, (size_t) (result.ptr - buffer));
-    }
-
-    void appendInt (int64_t value)
-    {
-        char buffer[32];
-        const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value);
-        out.append (buffer, (size_t) (result.ptr - buffer));
-    }
-
-    void text (char c) { out += c; }
-    void text (const char* s) { out += s; }
-
-    /** Ends an element that has no children. */
-    void closeEmpty() { out += "/>"; }
-
-    /** Ends the opening tag of an element whose children follow. */
-    void closeOpening() { out += '>'; }
-
-    void newLine() { out += "\r\n"; }
-
-    void end (const char* tag, int indent)
-    {
-        out += "\r\n";
-        out.append ((size_t) indent, ' ');
-        out += "</";
-        out += tag;
-        out += '>';
-    }
-
-    std::string take()
-    {
-        out += "\r\n";
-        return std::move (out);
-    }
-
-private:
-    static constexpr int kWrapLength = 60;
-
-    void escape (const juce::String& value)
-    {
-        for (auto p = value.getCharPointer(); ! p.isEmpty();)
-        {
-            const auto c = (uint32_t) p.getAndAdvance();
-            if (isPlainXmlChar (c))
-            {
-                out += (char) c;
-                continue;
-            }
-
-            switch (c)
-            {
-                case '&':
-                    out += "&amp;";
-                    break;
-                case '"':
-                    out += "&quot;";
-                    break;
-                case '>':
-                    out += "&gt;";
-                    break;
-                case '<':
-                    out += "&lt;";
-                    break;
-                default:
-                    out += "&#";
-                    appendInt ((int64_t) c);
-                    out += ';';
-            }
-        }
-    }
-
-    std::string out;
-    size_t attributeIndent = 0;
-    size_t valueStart = 0;
-    int lineLength = 0;
+/** What reading a <Track> gathers beside the record itself: the record counts as analysed only
+    when the file says so for the current analysis version. */
+struct TrackReading
+{
+    TrackEntry& track;
+    bool analyzedFlag = false;
+    bool hasVersion = false;
+    int64_t version = -1;
 };
 
-void writeTrack (DocumentWriter& w, const TrackEntry& t)
+// The forms a field takes; each writes its member and reads it back.
+
+struct TextField
 {
-    w.newLine();
-    w.open ("Track", 4);
-    w.attribute ("path", t.path);
-    w.attribute ("title", t.title);
-    w.attribute ("artist", t.artist);
-    w.attribute ("album", t.album);
-    w.attribute ("genre", t.genre);
-    w.attributeDouble ("duration", t.duration);
-    w.attributeInt ("analyzed", t.analyzed ? 1 : 0);
-    w.attributeInt ("analysisVersion", analysis::kVersion);
-    w.attributeDouble ("bpm", t.bpm);
-    w.attributeDouble ("firstBeat", t.firstBeat);
-    w.attributeDouble ("phraseStart", t.phraseStart);
-    w.attributeDouble ("kickStart", t.kickStart);
-    w.attributeDouble ("kickEnd", t.kickEnd);
+    juce::String TrackEntry::*member;
 
-    if (! t.sections.empty())
+    void write (XmlWriter& w, std::string_view name, const TrackEntry& t) const { w.attribute (name, t.*member); }
+    void read (std::string_view value, TrackReading& r) const { r.track.*member = toString (value); }
+};
+
+/** Written in its shortest exact form; read back as fallback when not a finite number in lo..hi. */
+template <typename T> struct NumberField
+{
+    T TrackEntry::*member;
+    double lo, hi, fallback;
+
+    void write (XmlWriter& w, std::string_view name, const TrackEntry& t) const
     {
-        w.begin ("sections");
-        bool first = true;
-        for (const auto& s : t.sections)
-        {
-            if (! first)
-                w.text (',');
-            first = false;
-            w.text (kSectionLetters[juce::jlimit (0, 5, (int) s.label)]);
-            w.text (':');
-            w.appendFixed (s.start, 3);
-        }
-        w.finish();
+        w.attributeDouble (name, (double) (t.*member));
     }
+    void read (std::string_view value, TrackReading& r) const { r.track.*member = (T) numberIn (value, lo, hi, fallback); }
+};
 
-    w.attributeInt ("key", t.key);
-    w.attributeDouble ("gain", (double) t.gain);
-    if (t.energy > 0)
-        w.attributeInt ("energy", t.energy);
-    w.attributeDouble ("cue", t.cue);
+/** Read back as fallback when not a whole number in lo..hi. */
+template <typename T> struct IntegerField
+{
+    T TrackEntry::*member;
+    int64_t lo, hi, fallback;
+    bool onlyWhenPositive = false; ///< written only when above zero, which marks it as set
 
-    w.begin ("hotcues");
-    for (size_t i = 0; i < t.hotcues.size(); ++i)
+    void write (XmlWriter& w, std::string_view name, const TrackEntry& t) const
     {
-        if (i > 0)
+        if (! onlyWhenPositive || t.*member > 0)
+            w.attributeInt (name, (int64_t) (t.*member));
+    }
+    void read (std::string_view value, TrackReading& r) const { r.track.*member = (T) integerIn (value, lo, hi, fallback); }
+};
+
+/** A field with a form of its own. */
+struct CustomField
+{
+    void (*writer) (XmlWriter&, std::string_view name, const TrackEntry&);
+    void (*reader) (std::string_view value, TrackReading&);
+
+    void write (XmlWriter& w, std::string_view name, const TrackEntry& t) const { writer (w, name, t); }
+    void read (std::string_view value, TrackReading& r) const { reader (value, r); }
+};
+
+using FieldForm =
+    std::variant<TextField, NumberField<double>, NumberField<float>, IntegerField<int>, IntegerField<int64_t>, CustomField>;
+
+struct TrackField
+{
+    std::string_view name;
+    FieldForm form;
+};
+
+/** Calls fn with the form's alternative. std::visit would do, but reading calls this for every
+    attribute, and a switch lets the compiler inline each case where a table of calls does not. */
+template <typename Fn> void withForm (const FieldForm& form, Fn&& fn)
+{
+    static_assert (std::variant_size_v<FieldForm> == 6);
+    switch (form.index())
+    {
+        case 0:
+            return fn (*std::get_if<0> (&form));
+        case 1:
+            return fn (*std::get_if<1> (&form));
+        case 2:
+            return fn (*std::get_if<2> (&form));
+        case 3:
+            return fn (*std::get_if<3> (&form));
+        case 4:
+            return fn (*std::get_if<4> (&form));
+        default:
+            return fn (*std::get_if<5> (&form));
+    }
+}
+
+void writeAnalyzed (XmlWriter& w, std::string_view name, const TrackEntry& t)
+{
+    w.attributeInt (name, t.analyzed ? 1 : 0);
+}
+
+void readAnalyzed (std::string_view value, TrackReading& r)
+{
+    r.analyzedFlag = readsTrue (value);
+}
+
+void writeAnalysisVersion (XmlWriter& w, std::string_view name, const TrackEntry&)
+{
+    w.attributeInt (name, analysis::kVersion);
+}
+
+void readAnalysisVersion (std::string_view value, TrackReading& r)
+{
+    r.hasVersion = true;
+    r.version = integerIn (value, INT32_MIN, INT32_MAX, -1);
+}
+
+/** "letter:start" pairs, comma-separated, starts to the millisecond; left out when there are none. */
+void writeSections (XmlWriter& w, std::string_view name, const TrackEntry& t)
+{
+    if (t.sections.empty())
+        return;
+
+    w.begin (name);
+    bool first = true;
+    for (const auto& s : t.sections)
+    {
+        if (! first)
             w.text (',');
-        if (t.hotcues[i] < 0.0 || ! std::isfinite (t.hotcues[i]))
-            w.text ("-1");
-        else
-            w.appendFixed (t.hotcues[i], 4);
+        first = false;
+        w.text (kSectionLetters[juce::jlimit (0, 5, (int) s.label)]);
+        w.text (':');
+        w.appendFixed (s.start, 3);
     }
     w.finish();
-
-    w.attributeInt ("playCount", t.playCount);
-    w.attributeInt ("added", t.added);
-    w.closeEmpty();
 }
 
-// ---------------------------------------------------------------------------------------------
-// Reading
-
-/** atoll's reading: leading blanks, a sign, digits up to the first non-digit. ok is false when
-    the value leaves the int64 range. */
-int64_t readInteger (std::string_view text, bool& ok)
+/** Pairs with an unknown letter or a start that is negative or no number are dropped. */
+void readSections (std::string_view value, TrackReading& r)
 {
-    ok = true;
-    size_t i = 0;
-    while (i < text.size()
-           && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' || text[i] == '\f' || text[i] == '\v'))
-        ++i;
-
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-
-    uint64_t value = 0;
-    const uint64_t limit = negative ? (uint64_t) std::numeric_limits<int64_t>::max() + 1
-                                    : (uint64_t) std::numeric_limits<int64_t>::max();
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    {
-        const auto digit = (uint64_t) (text[i] - '0');
-        if (value > (limit - digit) / 10)
-        {
-            ok = false;
-            return 0;
-        }
-        value = value * 10 + digit;
-    }
-
-    return negative ? (int64_t) (0 - value) : (int64_t) value;
-}
-
-int64_t integerIn (std::string_view text, int64_t lo, int64_t hi, int64_t fallback)
-{
-    bool ok = false;
-    const auto v = readInteger (text, ok);
-    return ok && v >= lo && v <= hi ? v : fallback;
-}
-
-/** Leading blanks and a plus sign allowed; text that is no number reads as 0, and a number too
-    large to hold reads as not finite. */
-double readNumber (std::string_view text)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
-        ++i;
-    if (i < text.size() && text[i] == '+')
-        ++i;
-
-    double value = 0.0;
-    const auto result = std::from_chars (text.data() + i, text.data() + text.size(), value);
-    if (result.ec == std::errc::result_out_of_range)
-        return std::numeric_limits<double>::quiet_NaN();
-    if (result.ec != std::errc())
-        return 0.0;
-    return value;
-}
-
-double numberIn (std::string_view text, double lo, double hi, double fallback)
-{
-    const auto v = readNumber (text);
-    return std::isfinite (v) && v >= lo && v <= hi ? v : fallback;
-}
-
-bool readsTrue (std::string_view text)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
-        ++i;
-    if (i >= text.size())
-        return false;
-    const auto c = text[i];
-    return c == '1' || c == 't' || c == 'T' || c == 'y' || c == 'Y';
-}
-
-template <typename Fn> void forEachToken (std::string_view text, Fn&& fn)
-{
-    size_t start = 0;
-    for (;;)
-    {
-        const auto comma = text.find (',', start);
-        const auto token = text.substr (start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        if (! fn (token) || comma == std::string_view::npos)
-            return;
-        start = comma + 1;
-    }
-}
-
-std::vector<analysis::Section> readSections (std::string_view text)
-{
-    std::vector<analysis::Section> sections;
-    forEachToken (text,
+    auto& sections = r.track.sections;
+    sections.clear();
+    forEachToken (value,
                   [&] (std::string_view token)
                   {
                       if (token.size() >= 2 && token[1] == ':')
@@ -360,13 +218,30 @@ std::vector<analysis::Section> readSections (std::string_view text)
                       }
                       return true;
                   });
-    return sections;
 }
 
-void readHotcues (std::string_view text, std::array<double, 8>& hotcues)
+/** All eight points, comma-separated, to a tenth of a millisecond; -1 for an empty one. */
+void writeHotcues (XmlWriter& w, std::string_view name, const TrackEntry& t)
 {
+    w.begin (name);
+    for (size_t i = 0; i < t.hotcues.size(); ++i)
+    {
+        if (i > 0)
+            w.text (',');
+        if (t.hotcues[i] < 0.0 || ! std::isfinite (t.hotcues[i]))
+            w.text ("-1");
+        else
+            w.appendFixed (t.hotcues[i], 4);
+    }
+    w.finish();
+}
+
+/** A point that is negative or no number is empty; points past the eighth are ignored. */
+void readHotcues (std::string_view value, TrackReading& r)
+{
+    auto& hotcues = r.track.hotcues;
     size_t i = 0;
-    forEachToken (text,
+    forEachToken (value,
                   [&] (std::string_view token)
                   {
                       const auto v = readNumber (token);
@@ -375,156 +250,131 @@ void readHotcues (std::string_view text, std::array<double, 8>& hotcues)
                   });
 }
 
-juce::String toString (std::string_view utf8)
-{
-    return utf8.empty() ? juce::String() : juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
-}
-
-struct Attribute
-{
-    std::string_view name;
-    std::string_view raw;     ///< the value as it stands in the document
-    bool usesDecoded = false; ///< the value had references, so decoded holds it
-    std::string decoded;
-
-    std::string_view value() const { return usesDecoded ? std::string_view (decoded) : raw; }
+// In the order they are written.
+constexpr TrackField kTrackFields[] = {
+    { kPathAttribute, TextField { &TrackEntry::path } },
+    { "title", TextField { &TrackEntry::title } },
+    { "artist", TextField { &TrackEntry::artist } },
+    { "album", TextField { &TrackEntry::album } },
+    { "genre", TextField { &TrackEntry::genre } },
+    { "duration", NumberField<double> { &TrackEntry::duration, 0.0, kForever, 0.0 } },
+    { "analyzed", CustomField { writeAnalyzed, readAnalyzed } },
+    { "analysisVersion", CustomField { writeAnalysisVersion, readAnalysisVersion } },
+    { "bpm", NumberField<double> { &TrackEntry::bpm, 0.0, 1000.0, 0.0 } },
+    { "firstBeat", NumberField<double> { &TrackEntry::firstBeat, -kForever, kForever, 0.0 } },
+    { "phraseStart", NumberField<double> { &TrackEntry::phraseStart, -1.0, kForever, -1.0 } },
+    { "kickStart", NumberField<double> { &TrackEntry::kickStart, -1.0, kForever, -1.0 } },
+    { "kickEnd", NumberField<double> { &TrackEntry::kickEnd, -1.0, kForever, -1.0 } },
+    { "sections", CustomField { writeSections, readSections } },
+    { "key", IntegerField<int> { &TrackEntry::key, -1, 23, -1 } },
+    { "gain", NumberField<float> { &TrackEntry::gain, -24.0, 24.0, 0.0 } },
+    { "energy", IntegerField<int> { &TrackEntry::energy, 0, 10, 0, true } },
+    { "cue", NumberField<double> { &TrackEntry::cue, 0.0, kForever, 0.0 } },
+    { "hotcues", CustomField { writeHotcues, readHotcues } },
+    { "playCount", IntegerField<int> { &TrackEntry::playCount, 0, INT32_MAX, 0 } },
+    { "added", IntegerField<int64_t> { &TrackEntry::added, INT64_MIN, INT64_MAX, 0 } },
 };
 
-void readTrack (const std::vector<Attribute>& attributes, size_t count, TrackEntry& t)
+void writeTrack (XmlWriter& w, const TrackEntry& t)
 {
-    constexpr double kForever = 1.0e9; // seconds; anything longer is a damaged value
-    bool analyzedFlag = false, hasVersion = false;
-    int64_t version = -1;
+    w.newLine();
+    w.open (kTrackTag, 4);
+    for (const auto& field : kTrackFields)
+        withForm (field.form, [&] (const auto& form) { form.write (w, field.name, t); });
+    w.closeEmpty();
+}
 
-    for (size_t i = 0; i < count; ++i)
+/** The row for an attribute name, or null. Attributes mostly come in the order they were
+    written, so the row after the last one found is tried first. */
+const TrackField* findField (std::string_view name, size_t& next)
+{
+    constexpr auto count = std::size (kTrackFields);
+    for (size_t k = 0; k < count; ++k)
     {
-        const auto name = attributes[i].name;
-        const auto value = attributes[i].value();
-
-        if (name == "path")
-            t.path = toString (value);
-        else if (name == "title")
-            t.title = toString (value);
-        else if (name == "artist")
-            t.artist = toString (value);
-        else if (name == "album")
-            t.album = toString (value);
-        else if (name == "genre")
-            t.genre = toString (value);
-        else if (name == "duration")
-            t.duration = numberIn (value, 0.0, kForever, 0.0);
-        else if (name == "analyzed")
-            analyzedFlag = readsTrue (value);
-        else if (name == "analysisVersion")
+        const auto i = (next + k) % count;
+        if (name == kTrackFields[i].name)
         {
-            hasVersion = true;
-            version = integerIn (value, INT32_MIN, INT32_MAX, -1);
+            next = i + 1;
+            return &kTrackFields[i];
         }
-        else if (name == "bpm")
-            t.bpm = numberIn (value, 0.0, 1000.0, 0.0);
-        else if (name == "firstBeat")
-            t.firstBeat = numberIn (value, -kForever, kForever, 0.0);
-        else if (name == "phraseStart")
-            t.phraseStart = numberIn (value, -1.0, kForever, -1.0);
-        else if (name == "kickStart")
-            t.kickStart = numberIn (value, -1.0, kForever, -1.0);
-        else if (name == "kickEnd")
-            t.kickEnd = numberIn (value, -1.0, kForever, -1.0);
-        else if (name == "sections")
-            t.sections = readSections (value);
-        else if (name == "key")
-            t.key = (int) integerIn (value, -1, 23, -1);
-        else if (name == "gain")
-            t.gain = (float) numberIn (value, -24.0, 24.0, 0.0);
-        else if (name == "energy")
-            t.energy = (int) integerIn (value, 0, 10, 0);
-        else if (name == "cue")
-            t.cue = numberIn (value, 0.0, kForever, 0.0);
-        else if (name == "hotcues")
-            readHotcues (value, t.hotcues);
-        else if (name == "playCount")
-            t.playCount = (int) integerIn (value, 0, INT32_MAX, 0);
-        else if (name == "added")
-            t.added = integerIn (value, INT64_MIN, INT64_MAX, 0);
     }
-
-    t.analyzed = analyzedFlag && hasVersion && version >= analysis::kVersion;
+    return nullptr;
 }
 
-std::string_view attributeValue (const std::vector<Attribute>& attributes, size_t count, std::string_view name)
+void readTrack (std::span<const Attribute> attributes, TrackEntry& t)
 {
-    for (size_t i = 0; i < count; ++i)
-        if (attributes[i].name == name)
-            return attributes[i].value();
-    return {};
+    TrackReading r { t };
+    size_t next = 0;
+    for (const auto& a : attributes)
+        if (const auto* field = findField (a.name, next))
+        {
+            const auto value = a.value();
+            withForm (field->form, [&] (const auto& form) { form.read (value, r); });
+        }
+
+    t.analyzed = r.analyzedFlag && r.hasVersion && r.version >= analysis::kVersion;
 }
 
-bool equalsIgnoreCase (std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower ((unsigned char) a[i]) != std::tolower ((unsigned char) b[i]))
-            return false;
-    return true;
-}
+// ---------------------------------------------------------------------------------------------
+// The document
 
-void appendUtf8 (std::string& out, uint32_t c)
-{
-    if (c == 0 || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff))
-        c = 0xfffd;
-
-    if (c < 0x80)
-        out += (char) c;
-    else if (c < 0x800)
-    {
-        out += (char) (0xc0 | (c >> 6));
-        out += (char) (0x80 | (c & 0x3f));
-    }
-    else if (c < 0x10000)
-    {
-        out += (char) (0xe0 | (c >> 12));
-        out += (char) (0x80 | ((c >> 6) & 0x3f));
-        out += (char) (0x80 | (c & 0x3f));
-    }
-    else
-    {
-        out += (char) (0xf0 | (c >> 18));
-        out += (char) (0x80 | ((c >> 12) & 0x3f));
-        out += (char) (0x80 | ((c >> 6) & 0x3f));
-        out += (char) (0x80 | (c & 0x3f));
-    }
-}
-
-/** A strict, non-validating reader for the collection document: elements, attributes,
-    character references and the five predefined entities, comments, processing instructions,
-    CDATA and a doctype. Any structural error (an unclosed or mismatched element, a truncated
-    file) fails the whole document, so a damaged file is never taken for a smaller collection. */
-class DocumentReader
+/** Builds the contents from the reader's elements. */
+class ContentsReading : public StrictXmlReader::Handler
 {
 public:
-    DocumentReader (const char* data, size_t size, Contents& c)
-        : p (data)
-        , end (data + size)
-        , out (c)
+    explicit ContentsReading (Contents& c)
+        : out (c)
     {
     }
 
-    bool read()
+    bool opened (int depth, std::string_view elementName, std::span<const Attribute> attributes) override
     {
-        skipMisc();
-        if (! consume ('<'))
-            return false;
+        if (depth == 0)
+            return equalsIgnoreCase (elementName, kRootTag) || equalsIgnoreCase (elementName, kEarlierRootTag);
 
-        std::string_view rootName;
-        if (! element (0, rootName))
-            return false;
+        if (depth == 1)
+        {
+            // The first element of each name counts; later ones are ignored.
+            part = Part::none;
+            if (! seenFolders && equalsIgnoreCase (elementName, kFoldersTag))
+                seenFolders = true, part = Part::folders;
+            else if (! seenTracks && equalsIgnoreCase (elementName, kTracksTag))
+                seenTracks = true, part = Part::tracks;
+            else if (! seenPlaylists && equalsIgnoreCase (elementName, kPlaylistsTag))
+                seenPlaylists = true, part = Part::playlists;
+            return true;
+        }
+
+        if (depth == 2)
+        {
+            if (part == Part::folders)
+                out.folders.add (toString (attributeValue (attributes, kPathAttribute)));
+            else if (part == Part::playlists)
+                out.playlists.push_back ({ toString (attributeValue (attributes, kNameAttribute)), {} });
+            else if (part == Part::tracks && ! attributeValue (attributes, kPathAttribute).empty())
+            {
+                TrackEntry t;
+                readTrack (attributes, t);
+                if (seenPaths.insert (t.path).second)
+                    out.tracks.push_back (std::move (t));
+            }
+            return true;
+        }
+
+        if (depth == 3 && part == Part::playlists && ! out.playlists.empty())
+            out.playlists.back().paths.add (toString (attributeValue (attributes, kPathAttribute)));
 
         return true;
     }
 
+    void closed (int depth) override
+    {
+        if (depth == 1)
+            part = Part::none;
+    }
+
 private:
-    enum class Section
+    enum class Part
     {
         none,
         folders,
@@ -532,346 +382,11 @@ private:
         playlists
     };
 
-    static constexpr int kMaxDepth = 256;
-
-    static bool isNameChar (char c)
-    {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.'
-               || c == ':' || (unsigned char) c >= 0x80;
-    }
-
-    static bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-    bool atEnd() const { return p >= end; }
-    bool startsWith (std::string_view s) const
-    {
-        return (size_t) (end - p) >= s.size() && std::memcmp (p, s.data(), s.size()) == 0;
-    }
-    bool consume (char c)
-    {
-        if (p < end && *p == c)
-        {
-            ++p;
-            return true;
-        }
-        return false;
-    }
-    void skipSpace()
-    {
-        while (p < end && isSpace (*p))
-            ++p;
-    }
-
-    bool skipPast (std::string_view terminator)
-    {
-        for (; p < end; ++p)
-            if (startsWith (terminator))
-            {
-                p += terminator.size();
-                return true;
-            }
-        return false;
-    }
-
-    bool skipDoctype()
-    {
-        int brackets = 0;
-        for (; p < end; ++p)
-        {
-            if (*p == '[')
-                ++brackets;
-            else if (*p == ']')
-                --brackets;
-            else if (*p == '>' && brackets <= 0)
-            {
-                ++p;
-                return true;
-            }
-        }
-        return false;
-    }
-
-    void skipMisc()
-    {
-        for (;;)
-        {
-            skipSpace();
-            if (startsWith ("<?"))
-            {
-                if (! skipPast ("?>"))
-                    return;
-            }
-            else if (startsWith ("<!--"))
-            {
-                if (! skipPast ("-->"))
-                    return;
-            }
-            else if (startsWith ("<!DOCTYPE"))
-            {
-                if (! skipDoctype())
-                    return;
-            }
-            else
-                return;
-        }
-    }
-
-    std::string_view name()
-    {
-        const auto* start = p;
-        while (p < end && isNameChar (*p))
-            ++p;
-        return { start, (size_t) (p - start) };
-    }
-
-    bool attributeText (char quote, Attribute& a)
-    {
-        const auto* start = p;
-        bool plain = true;
-        while (p < end && *p != quote)
-        {
-            if (*p == '<')
-                return false;
-            if (*p == '&')
-                plain = false;
-            ++p;
-        }
-        if (p >= end)
-            return false;
-
-        const std::string_view raw (start, (size_t) (p - start));
-        ++p;
-
-        a.raw = raw;
-        a.usesDecoded = ! plain;
-        if (plain)
-            return true;
-
-        a.decoded.clear();
-        for (size_t i = 0; i < raw.size(); ++i)
-        {
-            if (raw[i] != '&')
-            {
-                a.decoded += raw[i];
-                continue;
-            }
-
-            const auto semicolon = raw.find (';', i);
-            if (semicolon == std::string_view::npos || semicolon - i > 12)
-            {
-                a.decoded += '&';
-                continue;
-            }
-
-            const auto entity = raw.substr (i + 1, semicolon - i - 1);
-            if (entity == "amp")
-                a.decoded += '&';
-            else if (entity == "lt")
-                a.decoded += '<';
-            else if (entity == "gt")
-                a.decoded += '>';
-            else if (entity == "quot")
-                a.decoded += '"';
-            else if (entity == "apos")
-                a.decoded += '\'';
-            else if (entity.size() >= 2 && entity[0] == '#')
-            {
-                const bool hex = entity[1] == 'x' || entity[1] == 'X';
-                const auto digits = entity.substr (hex ? 2 : 1);
-                uint32_t code = 0;
-                const auto r = std::from_chars (digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
-                appendUtf8 (a.decoded, r.ec == std::errc() && r.ptr == digits.data() + digits.size() ? code : 0xfffd);
-            }
-            else
-            {
-                a.decoded += '&';
-                continue;
-            }
-            i = semicolon;
-        }
-        return true;
-    }
-
-    /** Reads one element after its '<'. */
-    bool element (int depth, std::string_view& elementName)
-    {
-        if (depth > kMaxDepth)
-            return false;
-
-        elementName = name();
-        if (elementName.empty())
-            return false;
-
-        auto& attributes = attributeStack (depth);
-        size_t count = 0;
-        bool selfClosing = false;
-
-        for (;;)
-        {
-            const bool hadSpace = p < end && isSpace (*p);
-            skipSpace();
-            if (atEnd())
-                return false;
-            if (startsWith ("/>"))
-            {
-                p += 2;
-                selfClosing = true;
-                break;
-            }
-            if (consume ('>'))
-                break;
-            if (! hadSpace)
-                return false;
-
-            if (count == attributes.size())
-                attributes.emplace_back();
-            auto& a = attributes[count];
-            a.name = name();
-            skipSpace();
-            if (a.name.empty() || ! consume ('='))
-                return false;
-            skipSpace();
-            if (atEnd() || (*p != '"' && *p != '\''))
-                return false;
-            const char quote = *p++;
-            if (! attributeText (quote, a))
-                return false;
-
-            bool duplicate = false;
-            for (size_t i = 0; i < count && ! duplicate; ++i)
-                duplicate = attributes[i].name == a.name;
-            if (! duplicate)
-                ++count;
-        }
-
-        if (! opened (depth, elementName, attributes, count))
-            return false;
-
-        if (! selfClosing)
-        {
-            for (;;)
-            {
-                while (p < end && *p != '<')
-                    ++p;
-                if (atEnd())
-                    return false;
-
-                if (startsWith ("</"))
-                {
-                    p += 2;
-                    const auto closing = name();
-                    skipSpace();
-                    if (closing != elementName || ! consume ('>'))
-                        return false;
-                    break;
-                }
-                if (startsWith ("<!--"))
-                {
-                    if (! skipPast ("-->"))
-                        return false;
-                    continue;
-                }
-                if (startsWith ("<![CDATA["))
-                {
-                    if (! skipPast ("]]>"))
-                        return false;
-                    continue;
-                }
-                if (startsWith ("<?"))
-                {
-                    if (! skipPast ("?>"))
-                        return false;
-                    continue;
-                }
-
-                ++p;
-                std::string_view childName;
-                if (! element (depth + 1, childName))
-                    return false;
-            }
-        }
-
-        closed (depth);
-        return true;
-    }
-
-    std::vector<Attribute>& attributeStack (int depth)
-    {
-        while ((int) stack.size() <= depth)
-            stack.emplace_back();
-        return stack[(size_t) depth];
-    }
-
-    bool opened (int depth, std::string_view elementName, const std::vector<Attribute>& attributes, size_t count)
-    {
-        if (depth == 0)
-        {
-            return equalsIgnoreCase (elementName, "QuibeCollection") || equalsIgnoreCase (elementName, "GlimmoraCollection");
-        }
-
-        if (depth == 1)
-        {
-            // The first element of each name counts; later ones are ignored.
-            section = Section::none;
-            if (! seenFolders && equalsIgnoreCase (elementName, "Folders"))
-                seenFolders = true, section = Section::folders;
-            else if (! seenTracks && equalsIgnoreCase (elementName, "Tracks"))
-                seenTracks = true, section = Section::tracks;
-            else if (! seenPlaylists && equalsIgnoreCase (elementName, "Playlists"))
-                seenPlaylists = true, section = Section::playlists;
-            return true;
-        }
-
-        if (depth == 2)
-        {
-            if (section == Section::folders)
-                out.folders.add (toString (attributeValue (attributes, count, "path")));
-            else if (section == Section::playlists)
-                out.playlists.push_back ({ toString (attributeValue (attributes, count, "name")), {} });
-            else if (section == Section::tracks)
-            {
-                const auto path = attributeValue (attributes, count, "path");
-                if (! path.empty())
-                {
-                    TrackEntry t;
-                    readTrack (attributes, count, t);
-                    if (seenPaths.insert (t.path).second)
-                        out.tracks.push_back (std::move (t));
-                }
-            }
-            return true;
-        }
-
-        if (depth == 3 && section == Section::playlists && ! out.playlists.empty())
-            out.playlists.back().paths.add (toString (attributeValue (attributes, count, "path")));
-
-        return true;
-    }
-
-    void closed (int depth)
-    {
-        if (depth == 1)
-            section = Section::none;
-    }
-
-    const char* p;
-    const char* end;
     Contents& out;
-    std::vector<std::vector<Attribute>> stack;
-    Section section = Section::none;
+    Part part = Part::none;
     bool seenFolders = false, seenTracks = false, seenPlaylists = false;
     PathSet seenPaths;
 };
-
-bool fsyncFolder (const juce::File& folder)
-{
-    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync (fd) == 0;
-    ::close (fd);
-    return ok;
-}
 
 bool parseFile (const juce::File& f, Contents& out)
 {
@@ -886,35 +401,35 @@ bool parseFile (const juce::File& f, Contents& out)
 std::string toXml (const juce::StringArray& folders, const std::vector<TrackEntry>& tracks,
                    const std::vector<Playlist>& playlists)
 {
-    DocumentWriter w (512 + tracks.size() * 480);
+    XmlWriter w (512 + tracks.size() * 480);
 
     // A <Folder> or <Entry> line: an element with a path and nothing else.
-    const auto pathLine = [&w] (const char* tag, int indent, const juce::String& path)
+    const auto pathLine = [&w] (std::string_view tag, int indent, const juce::String& path)
     {
         w.newLine();
         w.open (tag, indent);
-        w.attribute ("path", path);
+        w.attribute (kPathAttribute, path);
         w.closeEmpty();
     };
 
-    w.open ("QuibeCollection", 0);
+    w.open (kRootTag, 0);
     w.attribute ("version", "1");
     w.closeOpening();
 
     w.newLine();
-    w.open ("Folders", 2);
+    w.open (kFoldersTag, 2);
     if (folders.isEmpty())
         w.closeEmpty();
     else
     {
         w.closeOpening();
         for (const auto& folder : folders)
-            pathLine ("Folder", 4, folder);
-        w.end ("Folders", 2);
+            pathLine (kFolderTag, 4, folder);
+        w.end (kFoldersTag, 2);
     }
 
     w.newLine();
-    w.open ("Tracks", 2);
+    w.open (kTracksTag, 2);
     if (tracks.empty())
         w.closeEmpty();
     else
@@ -922,11 +437,11 @@ std::string toXml (const juce::StringArray& folders, const std::vector<TrackEntr
         w.closeOpening();
         for (const auto& t : tracks)
             writeTrack (w, t);
-        w.end ("Tracks", 2);
+        w.end (kTracksTag, 2);
     }
 
     w.newLine();
-    w.open ("Playlists", 2);
+    w.open (kPlaylistsTag, 2);
     if (playlists.empty())
         w.closeEmpty();
     else
@@ -935,8 +450,8 @@ std::string toXml (const juce::StringArray& folders, const std::vector<TrackEntr
         for (const auto& p : playlists)
         {
             w.newLine();
-            w.open ("Playlist", 4);
-            w.attribute ("name", p.name);
+            w.open (kPlaylistTag, 4);
+            w.attribute (kNameAttribute, p.name);
             if (p.paths.isEmpty())
             {
                 w.closeEmpty();
@@ -944,13 +459,13 @@ std::string toXml (const juce::StringArray& folders, const std::vector<TrackEntr
             }
             w.closeOpening();
             for (const auto& path : p.paths)
-                pathLine ("Entry", 6, path);
-            w.end ("Playlist", 4);
+                pathLine (kEntryTag, 6, path);
+            w.end (kPlaylistTag, 4);
         }
-        w.end ("Playlists", 2);
+        w.end (kPlaylistsTag, 2);
     }
 
-    w.end ("QuibeCollection", 0);
+    w.end (kRootTag, 0);
     return w.take();
 }
 
@@ -962,22 +477,9 @@ bool fromXml (const juce::String& text, Contents& out)
 bool fromXmlBytes (const void* data, size_t size, Contents& out)
 {
     out = {};
-    const auto* bytes = static_cast<const uint8_t*> (data);
-    if (bytes == nullptr || size == 0)
-        return false;
-
-    // Skip a byte-order mark; anything that is not clean UTF-8 is not a file this program wrote.
-    if (size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
-    {
-        bytes += 3;
-        size -= 3;
-    }
-
-    if (! utf8::isValid (bytes, size))
-        return false;
-
-    DocumentReader reader (reinterpret_cast<const char*> (bytes), size, out);
-    if (! reader.read())
+    ContentsReading contents (out);
+    StrictXmlReader reader (contents);
+    if (! reader.read (data, size))
     {
         out = {};
         return false;
@@ -985,54 +487,11 @@ bool fromXmlBytes (const void* data, size_t size, Contents& out)
     return true;
 }
 
-juce::File tempFileFor (const juce::File& file)
-{
-    return file.getSiblingFile (file.getFileName() + ".tmp");
-}
-
-bool writeAtomically (const juce::File& target, const std::string& bytes)
-{
-    const auto folder = target.getParentDirectory();
-    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
-        return false;
-
-    const auto temp = tempFileFor (target);
-    const int fd = ::open (temp.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-
-    size_t written = 0;
-    bool ok = true;
-    while (written < bytes.size())
-    {
-        const auto n = ::write (fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        written += (size_t) n;
-    }
-
-    // The data must be on the disk before the rename makes it the collection, or a power cut
-    // could leave a renamed but empty file.
-    ok = ok && ::fsync (fd) == 0;
-    ok = ::close (fd) == 0 && ok;
-
-    if (! ok || std::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-        return false;
-
-    fsyncFolder (folder);
-    return true;
-}
-
 LoadResult load (const juce::File& file, Contents& out)
 {
     LoadResult result;
     out = {};
-    const auto temp = tempFileFor (file);
+    const auto temp = atomicfile::tempFileFor (file);
 
     if (file.existsAsFile())
     {
@@ -1047,11 +506,8 @@ LoadResult load (const juce::File& file, Contents& out)
         for (int n = 2; aside.exists(); ++n)
             aside = file.getSiblingFile (file.getFileName() + ".unreadable-" + juce::String (n));
 
-        if (std::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0)
-        {
+        if (atomicfile::rename (file, aside))
             result.setAside = aside;
-            fsyncFolder (file.getParentDirectory());
-        }
         else
         {
             result.mustNotOverwrite = true;
@@ -1065,8 +521,7 @@ LoadResult load (const juce::File& file, Contents& out)
         // A partial temporary file does not parse and is simply overwritten by the next save.
         if (parseFile (temp, out))
         {
-            if (std::rename (temp.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0)
-                fsyncFolder (file.getParentDirectory());
+            atomicfile::rename (temp, file);
             result.read = true;
             result.recovered = true;
             return result;

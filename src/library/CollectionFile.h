@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-/** Reading and writing "collection.xml". The file is only ever replaced whole, by an atomic
-    rename of a flushed temporary file, so a crash at any moment leaves the old or the new
-    collection on disk, never a partial one. */
+/** Reading and writing "collection.xml". The file is only ever replaced whole, through
+    atomicfile::replace, so a crash at any moment leaves the old or the new collection on disk,
+    never a partial one; load() knows that replacement's temporary file. */
 namespace zuv::collectionfile
 {
 /** Everything the file holds. */
@@ -32,13 +32,6 @@ bool fromXml (const juce::String& text, Contents& out);
 /** fromXml over the file's raw bytes: anything but valid UTF-8 (a byte-order mark allowed) is
     refused before parsing. */
 bool fromXmlBytes (const void* data, size_t size, Contents& out);
-
-/** The sibling that a save writes before it replaces the file: name + ".tmp". */
-juce::File tempFileFor (const juce::File& file);
-
-/** Writes bytes to the temporary sibling, flushes it to the disk and renames it over target
-    in one step. False (and target untouched) on any failure. */
-bool writeAtomically (const juce::File& target, const std::string& bytes);
 
 /** What reading found. */
 struct LoadResult

@@ -1,6 +1,6 @@
 #include "library/FolderScan.h"
 
-#include "library/LibraryAudio.h"
+#include "common/AudioFiles.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

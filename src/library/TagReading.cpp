@@ -1,8 +1,8 @@
 #include "library/TagReading.h"
 
+#include "common/AudioFiles.h"
+#include "common/Utf8.h"
 #include "engine/TrackDecoding.h"
-#include "library/LibraryAudio.h"
-#include "library/Utf8.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -439,7 +439,7 @@ TrackTags readTags (const juce::File& file)
     TrackTags tags;
     const auto path = file.getFullPathName();
 
-    if (library::isRegularFile (path))
+    if (isRegularFile (path))
     {
         const auto extension = file.getFileExtension().toLowerCase();
 

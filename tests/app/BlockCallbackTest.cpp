@@ -1,3 +1,4 @@
+#include "app/DeckRules.h"
 #include "app/QuibeProcessor.h"
 #include "engine/DeckEngineTestRig.h"
 #include "support/AllocationCounter.h"
@@ -350,6 +351,31 @@ TEST_F (BlockCallbackTest, SyncSources)
         EXPECT_NEAR (m.p.engines[0].tempoRatio.load(), c.ratioA, 1e-9) << c.what;
         m.p.linkSync.enabled = false;
     }
+}
+
+// A deck off sync plays at exactly the ratio its fader shows, the one the timer and the interface
+// compute: in double precision, also at 50 %, where a single-precision product would round.
+TEST_F (BlockCallbackTest, TempoFaderRatioIsTheSharedOne)
+{
+    for (const int range : { 0, 1, 2, 3 })
+    {
+        for (const float tempo : { -1.0f, -0.3f, 0.3f, 0.7071f, 1.0f })
+        {
+            Mixer m;
+            m.set ("tempoRange_a", (float) range);
+            m.set ("tempo_a", tempo);
+            m.play (0, dc (0.1f, 0.1f), 125.0);
+            m.render (0.02);
+
+            const double shared = zuv::faderTempoRatio (m.p.deckParams[0]);
+            EXPECT_EQ (m.p.engines[0].tempoRatio.load(), shared) << range << " " << tempo;
+            EXPECT_NEAR (shared, 1.0 + zuv::kTempoRanges[(size_t) range] * tempo / 100.0, 1e-7);
+        }
+    }
+
+    // The case that tells the two apart: 50 % x 0.3 rounds in single precision.
+    const float raw = 0.3f;
+    EXPECT_NE (zuv::tempoRatioFor (raw, 3), 1.0 + zuv::kTempoRanges[3] * raw / 100.0);
 }
 
 // Meters: the deck meter holds the deck's peak before the fader, the master meters the limited

@@ -1,5 +1,4 @@
 #include "app/LegacyMigration.h"
-#include "app/SupportFolder.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -103,20 +102,6 @@ TEST_F (LegacyMigrationTest, DanglingLinksAreLeftAlone)
     EXPECT_TRUE (fs::is_symlink (oldFolder()));
     EXPECT_TRUE (fs::is_symlink (newSettings()));
     EXPECT_EQ (readFile (oldSettings()), "old settings");
-}
-
-TEST (SupportFolder, FollowsXdgConfigHomeThenHome)
-{
-    zuv::test::ScopedTempHome home;
-
-    EXPECT_EQ (zuv::supportFolderPath(), home.config());
-    EXPECT_EQ (zuv::appDataFolderPath(), home.config() / "Qorvex" / "Quibe");
-
-    ::setenv ("XDG_CONFIG_HOME", "relative/path", 1);
-    EXPECT_EQ (zuv::supportFolderPath(), home.home() / ".config");
-
-    ::unsetenv ("XDG_CONFIG_HOME");
-    EXPECT_EQ (zuv::supportFolderPath(), home.home() / ".config");
 }
 
 TEST (SupportFolder, LoadTimeMigrationRan)

@@ -83,7 +83,7 @@ TEST_F (OperationsTest, EmptyHotCuesTakeThePositionOnTheBeat)
     ASSERT_EQ (posted.size(), 2u);
     EXPECT_EQ (posted[0].cmd, Cmd::SetCue);
     EXPECT_EQ (posted[1].cmd, Cmd::Seek);
-    EXPECT_TRUE (posted[1].flag);
+    EXPECT_EQ (posted[1].flag, zuv::DeckEngine::kExactSeek);
     EXPECT_DOUBLE_EQ (posted[1].value, 0.6);
 }
 

@@ -10,7 +10,9 @@ using zuv::MidiMapper;
 using zuv::test::cc;
 using zuv::test::MidiTestHost;
 using zuv::test::note;
-using Action = MidiTestHost::Action;
+using Event = MidiTestHost::Event;
+using zuv::Action;
+using zuv::test::event;
 
 namespace
 {
@@ -34,7 +36,7 @@ struct MatchCase
     std::vector<uint8_t> event;
     float startValue;                   // normalised value of "xfader" before the event
     std::optional<float> expectedValue; // "xfader" afterwards; nullopt: untouched
-    std::optional<Action> expectedAction;
+    std::optional<Event> expectedAction;
 };
 
 const MatchCase kMatchCases[] = {
@@ -64,17 +66,22 @@ const MatchCase kMatchCases[] = {
     { "mode 9 on parameter", cc (1, 7, "xfader", 9), ctl (1, 7, 127), 0.5f, 0.5f, {} },
     { "mode -1 on parameter", cc (1, 7, "xfader", -1), ctl (1, 7, 127), 0.5f, 0.5f, {} },
     // Actions: presses only, releases only from Momentary; unknown modes act like Direct.
-    { "action note on", note (1, 36, "action:play_a", 4), noteOn (1, 36, 127), 0.5f, {}, Action { 0, 0, true } },
+    { "action note on", note (1, 36, "action:play_a", 4), noteOn (1, 36, 127), 0.5f, {}, event (Action::play, 0, true) },
     { "action note off dropped", note (1, 36, "action:play_a", 4), noteOff (1, 36), 0.5f, {}, {} },
     { "action velocity 0 on trigger", note (1, 36, "action:play_a", 4), noteOn (1, 36, 0), 0.5f, {}, {} },
-    { "action cc 64", cc (1, 20, "action:sync_b", 0), ctl (1, 20, 64), 0.5f, {}, Action { 2, 1, true } },
+    { "action cc 64", cc (1, 20, "action:sync_b", 0), ctl (1, 20, 64), 0.5f, {}, event (Action::sync, 1, true) },
     { "action cc 63 dropped", cc (1, 20, "action:sync_b", 0), ctl (1, 20, 63), 0.5f, {}, {} },
-    { "momentary action press", note (2, 36, "action:cue_b", 3), noteOn (2, 36, 5), 0.5f, {}, Action { 1, 1, true } },
-    { "momentary action velocity 0", note (2, 36, "action:cue_b", 3), noteOn (2, 36, 0), 0.5f, {}, Action { 1, 1, false } },
-    { "momentary action note off", note (2, 36, "action:cue_b", 3), noteOff (2, 36), 0.5f, {}, Action { 1, 1, false } },
-    { "action mode 9 acts on press", cc (1, 21, "action:loop_a", 9), ctl (1, 21, 127), 0.5f, {}, Action { 12, 0, true } },
+    { "momentary action press", note (2, 36, "action:cue_b", 3), noteOn (2, 36, 5), 0.5f, {}, event (Action::cue, 1, true) },
+    { "momentary action velocity 0",
+      note (2, 36, "action:cue_b", 3),
+      noteOn (2, 36, 0),
+      0.5f,
+      {},
+      event (Action::cue, 1, false) },
+    { "momentary action note off", note (2, 36, "action:cue_b", 3), noteOff (2, 36), 0.5f, {}, event (Action::cue, 1, false) },
+    { "action mode 9 acts on press", cc (1, 21, "action:loop_a", 9), ctl (1, 21, 127), 0.5f, {}, event (Action::loop, 0, true) },
     { "action mode 9 drops release", cc (1, 21, "action:loop_a", 9), ctl (1, 21, 0), 0.5f, {}, {} },
-    { "global action", cc (1, 22, "action:browseUp", 4), ctl (1, 22, 127), 0.5f, {}, Action { 25, -1, true } },
+    { "global action", cc (1, 22, "action:browseUp", 4), ctl (1, 22, 127), 0.5f, {}, event (Action::browseUp, -1, true) },
     // The two ends of the key space.
     { "channel 16 note 127", note (16, 127, "xfader"), noteOn (16, 127, 1), 0.5f, 1.0f, {} },
     { "channel 1 cc 0", cc (1, 0, "xfader"), ctl (1, 0, 127), 0.5f, 1.0f, {} },
@@ -143,7 +150,7 @@ TEST (MidiMatching, BufferIsEmptiedAndLaterEventsStillMatch)
     EXPECT_TRUE (midi.isEmpty());
     EXPECT_NEAR (host.param ("xfader").getValue(), 1.0f, 1.0e-6f);
     ASSERT_EQ (host.actions.size(), 1u);
-    EXPECT_EQ (host.actions[0], (Action { 0, 1, true }));
+    EXPECT_EQ (host.actions[0], event (Action::play, 1, true));
 }
 
 TEST (MidiMatching, MatchingAllocatesNothing)
@@ -212,7 +219,7 @@ TEST (MidiActionQueue, SixHundredPressesInOneBlockKeepTheFirst511InOrder)
 
     ASSERT_EQ (host.actions.size(), 511u);
     for (size_t i = 0; i < host.actions.size(); ++i)
-        ASSERT_EQ (host.actions[i], (Action { (int) i % 25, ((int) i % 25) % 2, true })) << "event " << i;
+        ASSERT_EQ (host.actions[i], (Event { (int) i % 25, ((int) i % 25) % 2, true })) << "event " << i;
 
     // The dropped ones are gone for good, and the queue works again once emptied.
     host.actions.clear();
@@ -221,7 +228,7 @@ TEST (MidiActionQueue, SixHundredPressesInOneBlockKeepTheFirst511InOrder)
     host.feed ({ noteOn (1, 3, 1) });
     host.mapper.service();
     ASSERT_EQ (host.actions.size(), 1u);
-    EXPECT_EQ (host.actions[0], (Action { 3, 1, true }));
+    EXPECT_EQ (host.actions[0], event (Action::master, 1, true));
 }
 
 TEST (MidiActionQueue, TheTimerDeliversWithoutBeingCalled)
@@ -233,7 +240,7 @@ TEST (MidiActionQueue, TheTimerDeliversWithoutBeingCalled)
     zuv::test::pumpUntil ([&] { return ! host.actions.empty(); });
 
     ASSERT_EQ (host.actions.size(), 1u);
-    EXPECT_EQ (host.actions[0], (Action { 27, -1, true }));
+    EXPECT_EQ (host.actions[0], event (Action::autoDj, -1, true));
 }
 
 //==============================================================================
@@ -243,14 +250,14 @@ TEST (MidiRebuild, TargetsResolveToActionsParametersOrNothing)
     {
         const char* target;
         bool binds;
-        Action action; // when it binds to an action; action -1: a parameter
+        Event action; // when it binds to an action; action -1: a parameter
     };
 
     const Case cases[] = {
-        { "action:play_a", true, { 0, 0, true } },
-        { "action:play_b", true, { 0, 1, true } },
-        { "action:load_b", true, { 24, 1, true } },
-        { "action:autoDjSkip", true, { 28, -1, true } },
+        { "action:play_a", true, event (Action::play, 0, true) },
+        { "action:play_b", true, event (Action::play, 1, true) },
+        { "action:load_b", true, event (Action::load, 1, true) },
+        { "action:autoDjSkip", true, event (Action::autoDjSkip, -1, true) },
         { "action:play", false, {} },       // a deck action needs its deck
         { "action:browseUp_a", false, {} }, // a global action takes none
         { "action:_a", false, {} },
@@ -417,12 +424,12 @@ TEST (MidiDescribe, TextsAndRemoval)
 
 TEST (MidiDescribe, ActionTargets)
 {
-    EXPECT_EQ (MidiMapper::actionTarget (0, 0), "action:play_a");
-    EXPECT_EQ (MidiMapper::actionTarget (0, 1), "action:play_b");
-    EXPECT_EQ (MidiMapper::actionTarget (24, -1), "action:load_a");
-    EXPECT_EQ (MidiMapper::actionTarget (24, 5), "action:load_a");
-    EXPECT_EQ (MidiMapper::actionTarget (25, 1), "action:browseUp");
-    EXPECT_EQ (MidiMapper::actionTarget (28, 0), "action:autoDjSkip");
+    EXPECT_EQ (MidiMapper::actionTarget (Action::play, 0), "action:play_a");
+    EXPECT_EQ (MidiMapper::actionTarget (Action::play, 1), "action:play_b");
+    EXPECT_EQ (MidiMapper::actionTarget (Action::load, -1), "action:load_a");
+    EXPECT_EQ (MidiMapper::actionTarget (Action::load, 5), "action:load_a");
+    EXPECT_EQ (MidiMapper::actionTarget (Action::browseUp, 1), "action:browseUp");
+    EXPECT_EQ (MidiMapper::actionTarget (Action::autoDjSkip, 0), "action:autoDjSkip");
     for (const int outside : { -1, 29, 1000, std::numeric_limits<int>::min() })
         EXPECT_EQ (MidiMapper::actionTarget (outside, 0), "") << outside;
 }
@@ -453,7 +460,7 @@ TEST (MidiLearn, ArmCaptureAndComplete)
 
     host.mapper.service();
     ASSERT_EQ (host.actions.size(), 1u);
-    EXPECT_EQ (host.actions[0], (Action { 1, 0, false }));
+    EXPECT_EQ (host.actions[0], event (Action::cue, 0, false));
     EXPECT_EQ (host.mapper.learnedKey.load(), -1);
     EXPECT_TRUE (host.mapper.pendingLearn.target.isEmpty());
 

@@ -17,11 +17,13 @@ namespace zuv::test
 class MidiTestHost : public juce::AudioProcessor
 {
 public:
-    struct Action
+    /** One action event as the mapper hands it to the dispatcher: the action's number, the deck
+        and the press flag. */
+    struct Event
     {
         int action, deck;
         bool pressed;
-        bool operator== (const Action& o) const { return action == o.action && deck == o.deck && pressed == o.pressed; }
+        bool operator== (const Event& o) const { return action == o.action && deck == o.deck && pressed == o.pressed; }
     };
 
     MidiTestHost()
@@ -70,9 +72,15 @@ public:
     void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState parameters;
-    std::vector<Action> actions;
+    std::vector<Event> actions;
     MidiMapper mapper;
 };
+
+/** The event the mapper queues for an action. */
+inline MidiTestHost::Event event (zuv::Action action, int deck, bool pressed)
+{
+    return { zuv::actionNumber (action), deck, pressed };
+}
 
 inline MidiMapper::Mapping cc (int channel, int number, const char* target, int mode = 0, float value = 0.0f)
 {

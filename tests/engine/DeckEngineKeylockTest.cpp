@@ -288,7 +288,7 @@ TEST (DeckKeylock, JumpStartsTheNewAudioAtFullWeight)
     rig.control.tempoRatio = 0.92;
     rig.engine.post (Cmd::Play);
     rig.block (4096);
-    rig.engine.post (Cmd::Seek, 3.0, true);
+    rig.engine.post (Cmd::Seek, 3.0, DeckEngine::kExactSeek);
     rig.block (960);
     for (int i = 128; i < 960; ++i)
         ASSERT_FLOAT_EQ (rig.left[(size_t) i], -0.5f) << i;

@@ -93,7 +93,7 @@ TEST (DeckRendering, JumpCrossfadesOldAndNewAudio)
     rig.load (makeTrack (88200, 44100.0, [] (int i, int) { return i < 44100 ? 1.0f : -1.0f; }), 0.1);
     rig.engine.post (Cmd::Play);
     rig.block (512);
-    rig.engine.post (Cmd::Seek, 1.5, true);
+    rig.engine.post (Cmd::Seek, 1.5, DeckEngine::kExactSeek);
     rig.block (512);
     EXPECT_NEAR (rig.left[0], 1.0f - 0.5f / 128.0f, 1e-6f);
     EXPECT_NEAR (rig.left[64], 64.0f / 128.0f - 64.5f / 128.0f, 1e-6f);
@@ -161,7 +161,7 @@ TEST (DeckRendering, SeamCrossfadeLengthIsFourMillisecondsOrAQuarterLoop)
         rig.load (makeTrack (5 * 44100, 44100.0, [] (int i, int) { return (float) i * 1e-5f; }), 1.0);
         rig.control.quantize = false;
         rig.engine.post (Cmd::LoopIn);
-        rig.engine.post (Cmd::Seek, 1.0 + c.loopFrames / 44100.0, true);
+        rig.engine.post (Cmd::Seek, 1.0 + c.loopFrames / 44100.0, DeckEngine::kExactSeek);
         rig.engine.post (Cmd::LoopOut);
         rig.block (0);
 
@@ -194,7 +194,7 @@ TEST (DeckRendering, KeylockSwitchStopAndJumpWhilePlayingCrossfade)
     // Stops and jumps while keylocked fade the stretched audio that was heard.
     rig.control.keylock = true;
     rig.renderInto (out, 0.5);
-    rig.engine.post (Cmd::Seek, 4.0, true);
+    rig.engine.post (Cmd::Seek, 4.0, DeckEngine::kExactSeek);
     rig.renderInto (out, 0.5);
     rig.engine.post (Cmd::Pause);
     rig.renderInto (out, 0.1);
@@ -256,7 +256,7 @@ protected:
     {
         const double sourceFraction = source.beat - std::floor (source.beat);
         const double targetBeats = 20.0 + sourceFraction - offsetBeats;
-        rig.engine.post (Cmd::Seek, 0.05 + targetBeats * 0.5, true);
+        rig.engine.post (Cmd::Seek, 0.05 + targetBeats * 0.5, DeckEngine::kExactSeek);
         rig.control.sync = false; // so Play asks for no alignment
         rig.engine.post (Cmd::Play);
         rig.block (0);
@@ -335,7 +335,7 @@ TEST_F (DeckSync, ResyncAlignsToTheBarWhenTheSourceHasOne)
 {
     // Deck at bar phase 0.25, source at 0.75: the tie e = 0.5 folds to -0.5, two beats back.
     source.beat = 103.0; // bar phase 0.75
-    rig.engine.post (Cmd::Seek, 0.05 + 21.0 * 0.5, true);
+    rig.engine.post (Cmd::Seek, 0.05 + 21.0 * 0.5, DeckEngine::kExactSeek);
     rig.engine.post (Cmd::Play);
     rig.engine.post (Cmd::Resync);
     const auto info = source.info();

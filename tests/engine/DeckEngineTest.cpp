@@ -17,6 +17,8 @@ namespace
 constexpr double kRate = 44100.0;
 constexpr double kBeatSec = 0.5;
 constexpr int kTrackFrames = 60 * 44100;
+constexpr bool kExact = DeckEngine::kExactSeek;
+constexpr bool kKeepPhase = DeckEngine::kPhaseKeepingSeek;
 
 double beatsToSec (double beats)
 {
@@ -35,7 +37,7 @@ protected:
     /** Puts the stopped deck at a position, exactly. */
     void placeAt (double seconds)
     {
-        rig.engine.post (Cmd::Seek, seconds, true);
+        rig.engine.post (Cmd::Seek, seconds, kExact);
         rig.block (0);
     }
 
@@ -65,13 +67,13 @@ const double kEndBeats = kTrackFrames / kRate / kBeatSec;
 const CommandCase kCommandCases[] = {
     { "CueDownStoppedSnapsToNearestBeat", true, false, 3.6, Cmd::CueDown, 0, false, 4.0, 4.0, true },
     { "CueDownStoppedUnsnapped", false, false, 3.6, Cmd::CueDown, 0, false, 3.6, 3.6, true },
-    { "SeekKeepsBeatPhase", true, true, 2.1, Cmd::Seek, beatsToSec (5.3), false, 5.1, kNoCheck, true },
-    { "SeekExactIgnoresPhase", true, true, 2.1, Cmd::Seek, beatsToSec (5.3), true, 5.3, kNoCheck, true },
-    { "SeekUnquantised", false, true, 2.1, Cmd::Seek, beatsToSec (5.3), false, 5.3, kNoCheck, true },
-    { "SeekStoppedKeepsNoPhase", true, false, 2.1, Cmd::Seek, beatsToSec (5.3), false, 5.3, kNoCheck, false },
-    { "SeekBeforeStartPlayingMovesByWholeBeats", false, true, 2.0, Cmd::Seek, -1.2, false, 0.6, kNoCheck, true },
-    { "SeekBeforeStartStoppedGoesToZero", false, false, 2.0, Cmd::Seek, -1.2, false, 0.0, kNoCheck, false },
-    { "SeekPastEndClamps", false, false, 2.0, Cmd::Seek, 1000.0, false, kEndBeats, kNoCheck, false },
+    { "SeekKeepsBeatPhase", true, true, 2.1, Cmd::Seek, beatsToSec (5.3), kKeepPhase, 5.1, kNoCheck, true },
+    { "SeekExactIgnoresPhase", true, true, 2.1, Cmd::Seek, beatsToSec (5.3), kExact, 5.3, kNoCheck, true },
+    { "SeekUnquantised", false, true, 2.1, Cmd::Seek, beatsToSec (5.3), kKeepPhase, 5.3, kNoCheck, true },
+    { "SeekStoppedKeepsNoPhase", true, false, 2.1, Cmd::Seek, beatsToSec (5.3), kKeepPhase, 5.3, kNoCheck, false },
+    { "SeekBeforeStartPlayingMovesByWholeBeats", false, true, 2.0, Cmd::Seek, -1.2, kKeepPhase, 0.6, kNoCheck, true },
+    { "SeekBeforeStartStoppedGoesToZero", false, false, 2.0, Cmd::Seek, -1.2, kKeepPhase, 0.0, kNoCheck, false },
+    { "SeekPastEndClamps", false, false, 2.0, Cmd::Seek, 1000.0, kKeepPhase, kEndBeats, kNoCheck, false },
     { "SetCueLeavesPosition", true, true, 2.0, Cmd::SetCue, 3.0, false, 2.0, 6.0, true },
     { "SetCueClampsToTrack", true, false, 2.0, Cmd::SetCue, -3.0, false, 2.0, 0.0, false },
     { "BeatJumpForward", true, true, 3.3, Cmd::BeatJump, 4.0, false, 7.3, kNoCheck, true },
@@ -265,7 +267,7 @@ TEST_F (DeckCommands, LoopInSnapsAndLoopOutJumpsBackWhenPastIt)
 {
     placeAt (beatsToSec (1.6));
     rig.engine.post (Cmd::LoopIn);
-    rig.engine.post (Cmd::Seek, beatsToSec (5.8), true);
+    rig.engine.post (Cmd::Seek, beatsToSec (5.8), kExact);
     rig.engine.post (Cmd::LoopOut);
     rig.block (0);
     EXPECT_NEAR (rig.engine.loopInSec.load(), beatsToSec (2.0), 1e-9);
@@ -296,7 +298,7 @@ TEST_F (DeckCommands, ReloopTogglesAndJumpsIntoTheLoop)
     placeAt (beatsToSec (2.0));
     rig.engine.post (Cmd::BeatLoop, 4.0);
     rig.engine.post (Cmd::Reloop);
-    rig.engine.post (Cmd::Seek, beatsToSec (10.0), true);
+    rig.engine.post (Cmd::Seek, beatsToSec (10.0), kExact);
     rig.block (0);
     EXPECT_FALSE (rig.engine.isLooping.load());
     EXPECT_NEAR (positionBeats(), 10.0, 1e-9);
@@ -311,7 +313,7 @@ TEST_F (DeckCommands, LoopResizeWrapsPositionKeepingItsOffset)
 {
     placeAt (beatsToSec (2.0));
     rig.engine.post (Cmd::BeatLoop, 8.0);
-    rig.engine.post (Cmd::Seek, beatsToSec (7.5), true);
+    rig.engine.post (Cmd::Seek, beatsToSec (7.5), kExact);
     rig.engine.post (Cmd::LoopResize, 2.0);
     rig.block (0);
     EXPECT_NEAR (rig.engine.loopOutSec.load(), beatsToSec (4.0), 1e-9);
@@ -329,7 +331,7 @@ TEST_F (DeckCommands, BeatJumpCarriesActiveLoopAndStopsAtTrackStart)
 {
     placeAt (beatsToSec (2.0));
     rig.engine.post (Cmd::BeatLoop, 4.0);
-    rig.engine.post (Cmd::Seek, beatsToSec (3.0), true);
+    rig.engine.post (Cmd::Seek, beatsToSec (3.0), kExact);
     rig.engine.post (Cmd::BeatJump, -8.0);
     rig.block (0);
     EXPECT_NEAR (rig.engine.loopInSec.load(), 0.0, 1e-9);
@@ -372,9 +374,9 @@ TEST_F (DeckCommands, NonFiniteValuesNeverReachAPosition)
 
     for (double value : bad)
         for (Cmd cmd : cmds)
-            for (bool exact : { false, true })
+            for (bool flag : { kKeepPhase, kExact })
             {
-                rig.engine.post (cmd, value, exact);
+                rig.engine.post (cmd, value, flag);
                 rig.block (64);
                 SCOPED_TRACE (testing::Message() << "cmd " << (int) cmd << " value " << value);
                 EXPECT_NEAR (positionBeats(), 2.0, 1e-9);
@@ -557,7 +559,7 @@ TEST_F (DeckHandOver, SecondSetTrackReleasesTheNeverTakenOne)
 TEST_F (DeckHandOver, CommandsWithoutAnyTrackAreDiscarded)
 {
     rig.engine.post (Cmd::Play);
-    rig.engine.post (Cmd::Seek, 3.0, true);
+    rig.engine.post (Cmd::Seek, 3.0, kExact);
     rig.block (256);
     EXPECT_FALSE (rig.engine.hasTrack.load());
     EXPECT_EQ (rig.engine.trackGeneration.load(), 0);

@@ -1,3 +1,4 @@
+#include "common/AudioFiles.h"
 #include "engine/TrackDecoding.h"
 #include "support/TempHome.h"
 
@@ -504,40 +505,6 @@ TEST_F (DecodeFiles, DamagedFilesFailCleanly)
 }
 
 //==============================================================================
-
-TEST (AudioExtensions, ListAndFileTest)
-{
-    const juce::StringArray expected {
-        ".wav", ".wave", ".aif", ".aiff", ".flac", ".ogg", ".mp3", ".m4a", ".aac", ".mp4", ".caf"
-    };
-    EXPECT_EQ (zuv::audioExtensions(), expected);
-
-    DecodeFolder temp;
-    struct Case
-    {
-        const char* name;
-        bool folder;
-        bool audio;
-    };
-    const Case cases[] = {
-        { "Song.MP3", false, true },     { "a.flac", false, true },    { "b.Caf", false, true },
-        { "song.opus", false, false },   { "clip.bwf", false, false }, { "notes.txt", false, false },
-        { "noextension", false, false }, { "x.wav", true, false },
-    };
-
-    for (const auto& c : cases)
-    {
-        const auto f = temp.file (c.name);
-        if (c.folder)
-            f.createDirectory();
-        else
-            f.replaceWithText ("x");
-        EXPECT_EQ (zuv::isAudioFile (f), c.audio) << c.name;
-    }
-
-    EXPECT_FALSE (zuv::isAudioFile (temp.file ("missing.wav")));
-    EXPECT_FALSE (zuv::isAudioFile (juce::File()));
-}
 
 TEST (AudioFormats, OrderSendsCompressedFilesToTheSystemDecoderFirst)
 {

@@ -1,6 +1,7 @@
 // The collection file must survive the program being killed at any moment: a child process of
 // this test program saves the collection in a loop and is killed with SIGKILL at random moments;
 // after every kill the file must read back complete, as the last or an earlier save.
+#include "common/AtomicFile.h"
 #include "library/Collection.h"
 #include "library/CollectionFile.h"
 
@@ -146,7 +147,7 @@ TEST (CollectionCrashSafety, KilledWhileSavingAlwaysReadsBackComplete)
         ASSERT_EQ (got, 1) << "the child never saved";
         ASSERT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGKILL) << "child ended by itself: " << status;
         ++kills;
-        killedMidSave += zuv::collectionfile::tempFileFor (file).exists() ? 1 : 0;
+        killedMidSave += zuv::atomicfile::tempFileFor (file).exists() ? 1 : 0;
 
         zuv::collectionfile::Contents contents;
         const auto loaded = zuv::collectionfile::load (file, contents);

@@ -1,5 +1,6 @@
 #include "library/CollectionFile.h"
 
+#include "common/AtomicFile.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 
 #include <cmath>
 
+namespace af = zuv::atomicfile;
 namespace cf = zuv::collectionfile;
 
 namespace
@@ -416,22 +418,22 @@ protected:
 
 TEST_F (CollectionFileOnDisk, AtomicWriteReplacesTheFileAndLeavesNoTemporary)
 {
-    ASSERT_TRUE (cf::writeAtomically (file, "<QuibeCollection/>"));
-    ASSERT_TRUE (cf::writeAtomically (file, sampleText()));
+    ASSERT_TRUE (af::replace (file, "<QuibeCollection/>"));
+    ASSERT_TRUE (af::replace (file, sampleText()));
     EXPECT_EQ (readFile (file).toStdString(), sampleText());
-    EXPECT_FALSE (cf::tempFileFor (file).exists());
-    EXPECT_EQ (cf::tempFileFor (file).getFileName(), "collection.xml.tmp");
+    EXPECT_FALSE (af::tempFileFor (file).exists());
+    EXPECT_EQ (af::tempFileFor (file).getFileName(), "collection.xml.tmp");
 
     // A folder in the way of the temporary file makes the write fail and keeps the old file.
-    ASSERT_TRUE (cf::tempFileFor (file).createDirectory().wasOk());
-    EXPECT_FALSE (cf::writeAtomically (file, "<QuibeCollection/>"));
+    ASSERT_TRUE (af::tempFileFor (file).createDirectory().wasOk());
+    EXPECT_FALSE (af::replace (file, "<QuibeCollection/>"));
     EXPECT_EQ (readFile (file).toStdString(), sampleText());
 }
 
 TEST_F (CollectionFileOnDisk, CompleteTemporaryIsRecoveredWhenTheFileIsMissing)
 {
     file.getParentDirectory().createDirectory();
-    ASSERT_TRUE (cf::tempFileFor (file).replaceWithText (juce::String::fromUTF8 (sampleText().c_str())));
+    ASSERT_TRUE (af::tempFileFor (file).replaceWithText (juce::String::fromUTF8 (sampleText().c_str())));
 
     cf::Contents out;
     const auto result = cf::load (file, out);
@@ -439,14 +441,14 @@ TEST_F (CollectionFileOnDisk, CompleteTemporaryIsRecoveredWhenTheFileIsMissing)
     EXPECT_TRUE (result.recovered);
     EXPECT_EQ (out.tracks.size(), 2u);
     EXPECT_TRUE (file.existsAsFile());
-    EXPECT_FALSE (cf::tempFileFor (file).exists());
+    EXPECT_FALSE (af::tempFileFor (file).exists());
 }
 
 TEST_F (CollectionFileOnDisk, PartialTemporaryBesideTheFileIsIgnored)
 {
-    ASSERT_TRUE (cf::writeAtomically (file, sampleText()));
+    ASSERT_TRUE (af::replace (file, sampleText()));
     const auto text = sampleText();
-    ASSERT_TRUE (cf::tempFileFor (file).replaceWithText (juce::String::fromUTF8 (text.data(), (int) text.size() / 2)));
+    ASSERT_TRUE (af::tempFileFor (file).replaceWithText (juce::String::fromUTF8 (text.data(), (int) text.size() / 2)));
 
     cf::Contents out;
     const auto result = cf::load (file, out);

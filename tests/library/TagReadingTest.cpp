@@ -1,5 +1,5 @@
 #include "library/TagReading.h"
-#include "library/Utf8.h"
+#include "common/Utf8.h"
 
 #include "support/TempHome.h"
 

@@ -1,4 +1,4 @@
-#include "app/SupportFolder.h"
+#include "common/SupportFolder.h"
 
 #include <cstdlib>
 

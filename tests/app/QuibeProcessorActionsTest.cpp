@@ -6,6 +6,7 @@
 #include <memory>
 
 using Cmd = zuv::DeckEngine::Cmd;
+using zuv::Action;
 
 namespace
 {
@@ -59,7 +60,8 @@ protected:
 
 struct CommandCase
 {
-    int action, deck;
+    Action action;
+    int deck;
     bool pressed;
     int loopSize;
     int engine; // which engine receives the commands
@@ -70,27 +72,27 @@ struct CommandCase
 TEST_F (ActionDispatcherTest, EngineCommands)
 {
     const CommandCase cases[] = {
-        { 0, 0, true, 7, 0, { { Cmd::PlayPause, 0.0, false } } },
-        { 0, 0, false, 7, 0, {} },                                 // releases of press-only actions are ignored
-        { 0, 5, true, 7, 1, { { Cmd::PlayPause, 0.0, false } } },  // any deck above 0 is deck B
-        { 0, -1, true, 7, 0, { { Cmd::PlayPause, 0.0, false } } }, // negative is deck A
-        { 1, 1, true, 7, 1, { { Cmd::CueDown, 0.0, false } } },
-        { 1, 1, false, 7, 1, { { Cmd::CueUp, 0.0, false } } },
-        { 12, 0, true, 2, 0, { { Cmd::BeatLoop, 0.125, false } } },
-        { 12, 1, true, 10, 1, { { Cmd::BeatLoop, 32.0, false } } },
-        { 12, 0, false, 7, 0, {} },
-        { 13, 0, true, 7, 0, { { Cmd::LoopIn, 0.0, false } } },
-        { 14, 1, true, 7, 1, { { Cmd::LoopOut, 0.0, false } } },
-        { 15, 0, true, 7, 0, { { Cmd::Reloop, 0.0, false } } },
-        { 18, 0, true, 7, 0, { { Cmd::BeatJump, -4.0, false } } },
-        { 19, 1, true, 0, 1, { { Cmd::BeatJump, 1.0 / 32.0, false } } },
-        { 19, 1, false, 0, 1, {} },
+        { Action::play, 0, true, 7, 0, { { Cmd::PlayPause, 0.0, false } } },
+        { Action::play, 0, false, 7, 0, {} },                                 // releases of press-only actions are ignored
+        { Action::play, 5, true, 7, 1, { { Cmd::PlayPause, 0.0, false } } },  // any deck above 0 is deck B
+        { Action::play, -1, true, 7, 0, { { Cmd::PlayPause, 0.0, false } } }, // negative is deck A
+        { Action::cue, 1, true, 7, 1, { { Cmd::CueDown, 0.0, false } } },
+        { Action::cue, 1, false, 7, 1, { { Cmd::CueUp, 0.0, false } } },
+        { Action::loop, 0, true, 2, 0, { { Cmd::BeatLoop, 0.125, false } } },
+        { Action::loop, 1, true, 10, 1, { { Cmd::BeatLoop, 32.0, false } } },
+        { Action::loop, 0, false, 7, 0, {} },
+        { Action::loopIn, 0, true, 7, 0, { { Cmd::LoopIn, 0.0, false } } },
+        { Action::loopOut, 1, true, 7, 1, { { Cmd::LoopOut, 0.0, false } } },
+        { Action::reloop, 0, true, 7, 0, { { Cmd::Reloop, 0.0, false } } },
+        { Action::jumpBack, 0, true, 7, 0, { { Cmd::BeatJump, -4.0, false } } },
+        { Action::jumpForward, 1, true, 0, 1, { { Cmd::BeatJump, 1.0 / 32.0, false } } },
+        { Action::jumpForward, 1, false, 0, 1, {} },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE ("action " + std::to_string (c.action) + " deck " + std::to_string (c.deck)
-                      + (c.pressed ? " press" : " release"));
+        SCOPED_TRACE (std::string ("action ") + zuv::kActionNames[(size_t) zuv::actionNumber (c.action)] + " deck "
+                      + std::to_string (c.deck) + (c.pressed ? " press" : " release"));
         drainAll();
         processor->loopSize = { c.loopSize, c.loopSize };
         processor->dispatchAction (c.action, c.deck, c.pressed);
@@ -123,21 +125,21 @@ TEST_F (ActionDispatcherTest, NumbersOutsideTheTableDoNothing)
 
 TEST_F (ActionDispatcherTest, SyncTogglesAndMakesAMaster)
 {
-    processor->dispatchAction (2, 0, true);
+    processor->dispatchAction (Action::sync, 0, true);
     EXPECT_TRUE (processor->sync[0].load());
     EXPECT_EQ (processor->master.load(), 0); // deck B is empty and there was no master
     expectPosted (0, { { Cmd::Resync, 0.0, false } });
 
     giveTrack (0);
-    processor->dispatchAction (2, 1, true);
+    processor->dispatchAction (Action::sync, 1, true);
     EXPECT_TRUE (processor->sync[1].load());
     EXPECT_EQ (processor->master.load(), 0);
 
     const auto before = counters();
-    processor->dispatchAction (2, 0, true);
+    processor->dispatchAction (Action::sync, 0, true);
     EXPECT_FALSE (processor->sync[0].load());
     EXPECT_EQ (counters()[0], before[0] + 1);
-    processor->dispatchAction (2, 0, false); // a release changes nothing
+    processor->dispatchAction (Action::sync, 0, false); // a release changes nothing
     EXPECT_FALSE (processor->sync[0].load());
 }
 
@@ -152,7 +154,7 @@ TEST_F (ActionDispatcherTest, MasterTogglesBetweenDecksAndNone)
     {
         processor->master.store (c.startMaster);
         const auto before = counters();
-        processor->dispatchAction (3, c.deck, true);
+        processor->dispatchAction (Action::master, c.deck, true);
         EXPECT_EQ (processor->master.load(), c.expectedMaster) << c.startMaster << " " << c.deck;
         EXPECT_EQ (counters()[0], before[0] + 1);
         EXPECT_EQ (counters()[1], before[1] + 1);
@@ -162,20 +164,20 @@ TEST_F (ActionDispatcherTest, MasterTogglesBetweenDecksAndNone)
 TEST_F (ActionDispatcherTest, HotCuesSetThenJump)
 {
     // An empty deck ignores hot cues.
-    processor->dispatchAction (4, 0, true);
+    processor->dispatchAction (Action::hotcue1, 0, true);
     EXPECT_DOUBLE_EQ (processor->deckInfo[0].hotcues[0], -1.0);
 
     giveTrack (1);
     const auto before = counters();
-    processor->dispatchAction (4 + 5, 1, true); // "hotcue6" on deck B
+    processor->dispatchAction (Action::hotcue6, 1, true);
     EXPECT_DOUBLE_EQ (processor->deckInfo[1].hotcues[5], 0.0);
     EXPECT_EQ (counters()[1], before[1] + 1);
     EXPECT_TRUE (drain (1).empty());
 
     processor->deckInfo[1].hotcues[7] = 12.5;
-    processor->dispatchAction (11, 1, true); // "hotcue8": set, the deck is stopped
-    expectPosted (1, { { Cmd::SetCue, 12.5, false }, { Cmd::Seek, 12.5, true } });
-    processor->dispatchAction (11, 1, false);
+    processor->dispatchAction (Action::hotcue8, 1, true); // set, and the deck is stopped
+    expectPosted (1, { { Cmd::SetCue, 12.5, false }, { Cmd::Seek, 12.5, zuv::DeckEngine::kExactSeek } });
+    processor->dispatchAction (Action::hotcue8, 1, false);
     EXPECT_TRUE (drain (1).empty());
 }
 
@@ -183,9 +185,13 @@ TEST_F (ActionDispatcherTest, LoopSizeHalvesAndDoublesWithinItsRange)
 {
     const struct
     {
-        int action, start, expected;
+        Action action;
+        int start, expected;
         bool changes;
-    } cases[] = { { 16, 7, 6, true }, { 16, 0, 0, false }, { 17, 7, 8, true }, { 17, 10, 10, false } };
+    } cases[] = { { Action::loopHalve, 7, 6, true },
+                  { Action::loopHalve, 0, 0, false },
+                  { Action::loopDouble, 7, 8, true },
+                  { Action::loopDouble, 10, 10, false } };
 
     for (const auto& c : cases)
     {
@@ -201,21 +207,21 @@ TEST_F (ActionDispatcherTest, LoopSizeHalvesAndDoublesWithinItsRange)
 
 TEST_F (ActionDispatcherTest, NudgeHoldsUntilItsRelease)
 {
-    processor->dispatchAction (21, 0, true);
+    processor->dispatchAction (Action::nudgeDown, 0, true);
     EXPECT_FLOAT_EQ (processor->nudge[0].load(), -0.04f);
-    processor->dispatchAction (22, 1, true);
+    processor->dispatchAction (Action::nudgeUp, 1, true);
     EXPECT_FLOAT_EQ (processor->nudge[1].load(), 0.04f);
-    processor->dispatchAction (22, 0, false);
+    processor->dispatchAction (Action::nudgeUp, 0, false);
     EXPECT_FLOAT_EQ (processor->nudge[0].load(), 0.0f);
     EXPECT_FLOAT_EQ (processor->nudge[1].load(), 0.04f);
-    processor->dispatchAction (21, 1, false);
+    processor->dispatchAction (Action::nudgeDown, 1, false);
     EXPECT_FLOAT_EQ (processor->nudge[1].load(), 0.0f);
 }
 
 TEST_F (ActionDispatcherTest, TapRecordsATapAndTempoResetRestoresTheFader)
 {
-    processor->dispatchAction (20, 1, true);
-    processor->dispatchAction (20, 1, false);
+    processor->dispatchAction (Action::tap, 1, true);
+    processor->dispatchAction (Action::tap, 1, false);
     EXPECT_EQ (processor->tapTimes[1].size(), 1u);
     EXPECT_TRUE (processor->tapTimes[0].empty());
 
@@ -223,9 +229,9 @@ TEST_F (ActionDispatcherTest, TapRecordsATapAndTempoResetRestoresTheFader)
     auto* tempoA = processor->parameters.getParameter ("tempo_a");
     tempoA->setValueNotifyingHost (0.9f);
     tempoB->setValueNotifyingHost (0.9f);
-    processor->dispatchAction (23, 1, false);
+    processor->dispatchAction (Action::tempoReset, 1, false);
     EXPECT_NEAR (processor->parameters.getRawParameterValue ("tempo_b")->load(), 0.8f, 1.0e-4f);
-    processor->dispatchAction (23, 1, true);
+    processor->dispatchAction (Action::tempoReset, 1, true);
     EXPECT_NEAR (processor->parameters.getRawParameterValue ("tempo_b")->load(), 0.0f, 1.0e-6f);
     EXPECT_NEAR (processor->parameters.getRawParameterValue ("tempo_a")->load(), 0.8f, 1.0e-4f);
 }
@@ -233,21 +239,28 @@ TEST_F (ActionDispatcherTest, TapRecordsATapAndTempoResetRestoresTheFader)
 TEST_F (ActionDispatcherTest, InterfaceActionsGoToTheEditorsHandlerOnly)
 {
     // Without a handler they do nothing (and nothing breaks).
-    for (int action = 24; action <= 27; ++action)
+    const Action interfaceActions[] = { Action::load, Action::browseUp, Action::browseDown, Action::autoDj };
+    for (const auto action : interfaceActions)
         processor->dispatchAction (action, 1, true);
 
     std::vector<std::pair<int, int>> calls;
     processor->onUiAction = [&] (int action, int deck) { calls.emplace_back (action, deck); };
 
-    processor->dispatchAction (24, 1, true);
-    processor->dispatchAction (24, 0, false);
-    processor->dispatchAction (25, -1, true);
-    processor->dispatchAction (26, -1, true);
-    processor->dispatchAction (27, -1, true);
-    processor->dispatchAction (28, -1, true);
-    processor->dispatchAction (0, 0, true);
+    processor->dispatchAction (Action::load, 1, true);
+    processor->dispatchAction (Action::load, 0, false);
+    processor->dispatchAction (Action::browseUp, -1, true);
+    processor->dispatchAction (Action::browseDown, -1, true);
+    processor->dispatchAction (Action::autoDj, -1, true);
+    processor->dispatchAction (Action::autoDjSkip, -1, true);
+    processor->dispatchAction (Action::play, 0, true);
 
-    const std::vector<std::pair<int, int>> expected { { 24, 1 }, { 25, 0 }, { 26, 0 }, { 27, 0 } };
+    using zuv::actionNumber;
+    const std::vector<std::pair<int, int>> expected {
+        { actionNumber (Action::load), 1 },
+        { actionNumber (Action::browseUp), 0 },
+        { actionNumber (Action::browseDown), 0 },
+        { actionNumber (Action::autoDj), 0 },
+    };
     EXPECT_EQ (calls, expected);
 }
 
@@ -260,7 +273,7 @@ TEST_F (ActionDispatcherTest, AutoDjSkipLeavesAnIdleOrMixingPlannerAlone)
             processor->autoDj.state = state;
             processor->autoDj.ready = ready;
             processor->autoDj.mixStartBeat = 64.0;
-            processor->dispatchAction (28, -1, true);
+            processor->dispatchAction (Action::autoDjSkip, -1, true);
             EXPECT_EQ (processor->autoDj.state, state);
             EXPECT_DOUBLE_EQ (processor->autoDj.mixStartBeat, 64.0);
         }

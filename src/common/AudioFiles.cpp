@@ -1,11 +1,16 @@
-#include "library/LibraryAudio.h"
-
-#include "engine/TrackDecoding.h"
+#include "common/AudioFiles.h"
 
 #include <sys/stat.h>
 
-namespace zuv::library
+namespace zuv
 {
+const juce::StringArray& audioExtensions()
+{
+    static const juce::StringArray extensions { ".wav", ".wave", ".aif", ".aiff", ".flac", ".ogg",
+                                                ".mp3", ".m4a",  ".aac", ".mp4",  ".caf" };
+    return extensions;
+}
+
 bool hasAudioExtension (const juce::String& path)
 {
     const auto slash = path.lastIndexOfChar ('/');
@@ -23,4 +28,10 @@ bool isRegularFile (const juce::String& path)
     };
     return path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
-} // namespace zuv::library
+
+bool isAudioFile (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    return isRegularFile (path) && hasAudioExtension (path);
+}
+} // namespace zuv

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-/** Strict UTF-8, shared by the collection file reader and tag reading: no overlong forms,
-    surrogates or code points above U+10FFFF, and nothing past the given size is read. */
+/** Strict UTF-8 for text from outside the program (the collection file, tags, saved state): no
+    overlong forms, surrogates or code points above U+10FFFF, and nothing past the given size is read. */
 namespace zuv::utf8
 {
 /** Decodes the sequence at p, which has n > 0 bytes left. Returns its length (1 to 4) with

@@ -2,75 +2,50 @@
 // mapper's timer hands it over on the message thread.
 #include "app/QuibeProcessor.h"
 
-#include <cmath>
-
 namespace
 {
-enum Action
-{
-    play = 0,
-    cue,
-    syncToggle,
-    masterToggle,
-    hotcueFirst = 4,
-    hotcueLast = 11,
-    beatLoop = 12,
-    loopIn,
-    loopOut,
-    reloop,
-    loopHalve,
-    loopDouble,
-    jumpBack,
-    jumpForward,
-    tap,
-    nudgeDown,
-    nudgeUp,
-    tempoReset,
-    load,
-    browseUp,
-    browseDown,
-    autoDjToggle,
-    autoDjSkip,
-    numActions
-};
-
 constexpr float kNudge = 0.04f;
 constexpr int kAutoDjPlaying = 2;
 } // namespace
 
 void QuibeProcessor::dispatchAction (int action, int deck, bool pressed)
 {
+    if (const auto known = zuv::actionFromNumber (action))
+        dispatchAction (*known, deck, pressed);
+}
+
+void QuibeProcessor::dispatchAction (zuv::Action action, int deck, bool pressed)
+{
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (action < 0 || action >= numActions)
-        return;
+    using zuv::Action;
 
     // Global actions arrive with deck -1; anything but a positive deck means deck A.
-    const int d = deck > 0 ? 1 : 0;
+    const int d = (int) zuv::deckIndex (deck);
     const auto di = (size_t) d;
 
     // Releases only reach here from momentary mappings; three actions have a release meaning.
-    const bool hasRelease = action == cue || action == nudgeDown || action == nudgeUp;
+    const bool hasRelease = action == Action::cue || action == Action::nudgeDown || action == Action::nudgeUp;
     if (! pressed && ! hasRelease)
         return;
 
     auto& engine = engines[di];
-    const double loopBeats = std::ldexp (1.0, loopSize[di] - 5);
+    const double beats = zuv::loopBeats (loopSize[di]);
     using Cmd = zuv::DeckEngine::Cmd;
 
     switch (action)
     {
-        case play:
+        case Action::play:
             engine.post (Cmd::PlayPause);
             break;
-        case cue:
+        case Action::cue:
             engine.post (pressed ? Cmd::CueDown : Cmd::CueUp);
             break;
-        case syncToggle:
+        case Action::sync:
             setSync (d, ! sync[di].load());
             break;
 
-        case masterToggle:
+        case Action::master:
         {
             // The audio thread reads master, so it changes in one exchange.
             const int current = master.load();
@@ -80,60 +55,66 @@ void QuibeProcessor::dispatchAction (int action, int deck, bool pressed)
             break;
         }
 
-        case beatLoop:
-            engine.post (Cmd::BeatLoop, loopBeats);
+        case Action::hotcue1:
+        case Action::hotcue2:
+        case Action::hotcue3:
+        case Action::hotcue4:
+        case Action::hotcue5:
+        case Action::hotcue6:
+        case Action::hotcue7:
+        case Action::hotcue8:
+            hotcue (d, zuv::hotcueIndex (action));
             break;
-        case loopIn:
+
+        case Action::loop:
+            engine.post (Cmd::BeatLoop, beats);
+            break;
+        case Action::loopIn:
             engine.post (Cmd::LoopIn);
             break;
-        case loopOut:
+        case Action::loopOut:
             engine.post (Cmd::LoopOut);
             break;
-        case reloop:
+        case Action::reloop:
             engine.post (Cmd::Reloop);
             break;
-        case loopHalve:
+        case Action::loopHalve:
             setLoopSizeIndex (d, loopSize[di] - 1);
             break;
-        case loopDouble:
+        case Action::loopDouble:
             setLoopSizeIndex (d, loopSize[di] + 1);
             break;
-        case jumpBack:
-            engine.post (Cmd::BeatJump, -loopBeats);
+        case Action::jumpBack:
+            engine.post (Cmd::BeatJump, -beats);
             break;
-        case jumpForward:
-            engine.post (Cmd::BeatJump, loopBeats);
+        case Action::jumpForward:
+            engine.post (Cmd::BeatJump, beats);
             break;
-        case tap:
+        case Action::tap:
             tapTempo (d);
             break;
-        case nudgeDown:
+        case Action::nudgeDown:
             nudge[di].exchange (pressed ? -kNudge : 0.0f);
             break;
-        case nudgeUp:
+        case Action::nudgeUp:
             nudge[di].exchange (pressed ? kNudge : 0.0f);
             break;
-        case tempoReset:
-            zuv::resetParameterToDefault (parameters, zuv::deckId ("tempo", d));
+        case Action::tempoReset:
+            zuv::resetParameterToDefault (parameters, zuv::deckId (zuv::pTempo, d));
             break;
 
-        case load:
-        case browseUp:
-        case browseDown:
-        case autoDjToggle:
+        case Action::load:
+        case Action::browseUp:
+        case Action::browseDown:
+        case Action::autoDj:
             // The interface's actions: without an editor there is nobody to carry them out.
             if (onUiAction)
-                onUiAction (action, d);
+                onUiAction (zuv::actionNumber (action), d);
             break;
 
-        case autoDjSkip:
+        case Action::autoDjSkip:
             if (autoDj.state == kAutoDjPlaying && autoDj.ready)
                 autoDj.plan (true);
-            break;
-
-        default:
-            if (action >= hotcueFirst && action <= hotcueLast)
-                hotcue (d, action - hotcueFirst);
             break;
     }
 }
