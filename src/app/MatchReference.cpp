@@ -59,23 +59,30 @@ bool matchReferenceMoved (const MatchReference& stored, const MatchReference& ne
     return next.valid != stored.valid || next.key != stored.key || std::abs (next.bpm - stored.bpm) > 0.05;
 }
 
-std::array<MatchDeck, 2> readMatchDecks (const QuibeProcessor& processor, const std::array<double, 2>& effectiveTempoRatios)
+std::array<MatchDeck, 2> matchDecks (const TempoView& view, const std::array<int, 2>& keys,
+                                     const std::array<bool, 2>& keylocks) noexcept
 {
     std::array<MatchDeck, 2> decks;
     for (size_t d = 0; d < 2; ++d)
     {
-        const auto& info = processor.deckInfo[d];
-        auto& deck = decks[d];
-        deck.hasTrack = info.audio != nullptr;
-        deck.playing = processor.engines[d].isPlaying.load();
-        deck.bpm = info.bpm;
-        deck.key = info.key;
-        deck.tempoRatio = effectiveTempoRatios[d];
-
-        // Without the parameter the key is left as recorded.
-        const auto* keylock = processor.deckParams[d][zuv::pKeylock];
-        deck.keylock = keylock == nullptr || keylock->load() >= 0.5f;
+        const auto& tempo = view.decks[d];
+        decks[d] = { tempo.hasTrack, tempo.playing, tempo.bpm, keys[d], effectiveTempoRatio (view, (int) d), keylocks[d] };
     }
     return decks;
+}
+
+MatchReference matchReferenceOf (const QuibeProcessor& processor)
+{
+    const auto view = readTempoView (processor);
+    std::array<int, 2> keys {};
+    std::array<bool, 2> keylocks {};
+    for (size_t d = 0; d < 2; ++d)
+    {
+        keys[d] = processor.deckInfo[d].key;
+        // Without the parameter the key is left as recorded.
+        const auto* keylock = processor.deckParams[d][pKeylock];
+        keylocks[d] = keylock == nullptr || keylock->load() >= 0.5f;
+    }
+    return computeMatchReference (matchDecks (view, keys, keylocks), view.master);
 }
 } // namespace zuv

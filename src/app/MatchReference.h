@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/DeckRules.h"
+
 #include <array>
 
 class QuibeProcessor;
@@ -49,9 +51,12 @@ struct MatchDeck
     does not re-sort the table over and over. */
 [[nodiscard]] bool matchReferenceMoved (const MatchReference& stored, const MatchReference& next) noexcept;
 
-/** Both decks of the processor as the reference reads them [message thread]. The caller hands in
-    each deck's effective tempo ratio (the engine's while the deck follows a tempo source, else
-    its fader's), which the deck rules compute. */
-[[nodiscard]] std::array<MatchDeck, 2> readMatchDecks (const QuibeProcessor& processor,
-                                                       const std::array<double, 2>& effectiveTempoRatios);
+/** Both decks as the reference reads them: the tempo rules' view of them (track, playing, grid
+    tempo, and the ratio each plays at by effectiveTempoRatio) with each deck's key and keylock. */
+[[nodiscard]] std::array<MatchDeck, 2> matchDecks (const TempoView& view, const std::array<int, 2>& keys,
+                                                   const std::array<bool, 2>& keylocks) noexcept;
+
+/** The processor's match reference now: its decks read once, the tempo master from the same
+    reading [message thread]. A missing keylock parameter counts as keylock on. */
+[[nodiscard]] MatchReference matchReferenceOf (const QuibeProcessor& processor);
 } // namespace zuv

@@ -1,7 +1,7 @@
 #include "browser/FileDrop.h"
 
 #include "browser/TrackDrag.h"
-#include "engine/TrackDecoding.h"
+#include "common/AudioFiles.h"
 
 namespace zuv
 {

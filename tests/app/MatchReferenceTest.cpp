@@ -111,24 +111,60 @@ class MatchReferenceOfTheProcessor : public zuv::test::ProcessorFixture
 };
 } // namespace
 
+TEST (MatchReference, RatioSourceWithLinkOnAndOff)
+{
+    // Deck A plays a 128 bpm track in C major; its engine runs at 1.06, its fader says 1.02.
+    // Deck B, stopped, holds a track of bpmB.
+    struct Case
+    {
+        bool linkOn, syncA;
+        int master;
+        double bpmB;
+        double ratio;
+        const char* what;
+    };
+    const Case cases[] = {
+        { false, true, 1, 120.0, 1.06, "Link off, synced to the master B: the engine's ratio" },
+        { false, true, -1, 120.0, 1.02, "Link off, synced without a master: the fader's" },
+        { false, true, 1, 0.0, 1.02, "Link off, the master B has no tempo to follow" },
+        { false, false, 1, 120.0, 1.02, "Link off, not synced" },
+        { false, true, 0, 120.0, 1.02, "Link off, synced but itself the master" },
+        { true, true, -1, 120.0, 1.06, "Link on, synced: follows the session" },
+        { true, false, 0, 120.0, 1.06, "Link on, the tempo master follows the session too" },
+        { true, false, 1, 120.0, 1.02, "Link on, neither synced nor the master" },
+    };
+    for (const auto& c : cases)
+    {
+        zuv::TempoView view;
+        view.linkOn = c.linkOn;
+        view.master = c.master;
+        view.decks[0] = { c.syncA, true, 128.0, true, 1.06, 1.02 };
+        view.decks[1] = { false, true, c.bpmB, false, 1.0, 1.0 };
+
+        const auto ref = zuv::computeMatchReference (zuv::matchDecks (view, { 0, 9 }, { false, false }), view.master);
+        EXPECT_TRUE (ref.valid) << c.what;
+        EXPECT_DOUBLE_EQ (ref.bpm, 128.0 * c.ratio) << c.what;
+        EXPECT_EQ (ref.key, c.ratio > 1.05 ? 1 : 0) << c.what << ": a 6 % rise is a semitone, 2 % none";
+    }
+}
+
 TEST_F (MatchReferenceOfTheProcessor, ReadsBothDecks)
 {
     auto& p = *processor;
+    EXPECT_EQ (zuv::matchReferenceOf (p), (MatchReference {})) << "no track on either deck";
+
     p.deckInfo[1].audio = std::make_shared<zuv::TrackAudio>();
     p.deckInfo[1].bpm = 124.0;
     p.deckInfo[1].key = 23;
     p.engines[1].isPlaying.store (true);
-    zuv::setParameterValue (p.parameters, zuv::deckId ("keylock", 0), 1.0f);
+    zuv::setParameterValue (p.parameters, zuv::deckId ("tempoRange", 1), 1.0f); // 8 %
+    zuv::setParameterValue (p.parameters, zuv::deckId ("tempo", 1), 0.75f);     // +6 %
+    EXPECT_EQ (zuv::matchReferenceOf (p), (MatchReference { true, 12, 124.0 * 1.06 })) << "fader ratio, keylock off";
 
-    const auto decks = zuv::readMatchDecks (p, { 1.0, 1.06 });
-    EXPECT_FALSE (decks[0].hasTrack);
-    EXPECT_TRUE (decks[0].keylock);
-    EXPECT_TRUE (decks[1].hasTrack);
-    EXPECT_TRUE (decks[1].playing);
-    EXPECT_FALSE (decks[1].keylock);
-    EXPECT_EQ (decks[1].bpm, 124.0);
-    EXPECT_EQ (decks[1].tempoRatio, 1.06);
+    zuv::setParameterValue (p.parameters, zuv::deckId ("keylock", 1), 1.0f);
+    EXPECT_EQ (zuv::matchReferenceOf (p), (MatchReference { true, 23, 124.0 * 1.06 })) << "keylock on";
 
-    const auto ref = zuv::computeMatchReference (decks, p.master.load());
-    EXPECT_EQ (ref, (MatchReference { true, 12, 124.0 * 1.06 }));
+    p.deckParams[1][zuv::pKeylock] = nullptr;
+    zuv::setParameterValue (p.parameters, zuv::deckId ("keylock", 1), 0.0f);
+    EXPECT_EQ (zuv::matchReferenceOf (p).key, 23) << "no keylock parameter: the key as recorded";
 }
