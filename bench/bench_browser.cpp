@@ -5,7 +5,8 @@
 // while 0.1 % of the records change before each (as during a scan). At 10k it races a rebuild
 // written literally from the table's description (keys and lookups in every comparison, search
 // texts lower-cased per keystroke, the selection restored by list search and range insertion)
-// and prints the ratios. The last line is the 100k result.
+// and prints the ratios (ours, at 10k, each once: the rebuild after a change also title-sorted,
+// where ours places only the changed rows). The last line is the 100k result.
 #include "autodj/Match.h"
 #include "browser/NaturalOrder.h"
 #include "browser/RowSelection.h"
@@ -241,7 +242,12 @@ Figures run (zuv::Collection& collection)
         changeSome (collection, rng);
         virtualMs += 1000.0;
         callStart = Clock::now();
-        changes.push_back (timeMs ([&] { rows.refresh (noSelection); }));
+        changes.push_back (timeMs (
+            [&]
+            {
+                if (rows.refresh (noSelection).change != zuv::TrackRows::Change::rows)
+                    std::fprintf (stderr, "refresh did not rebuild\n");
+            }));
     }
     f.changeRebuild = median (changes);
 
@@ -283,7 +289,21 @@ Figures run (zuv::Collection& collection)
 void race (zuv::Collection& collection)
 {
     LiteralRows literal (collection);
-    zuv::TrackRows ours (collection);
+    // A clock that jumps ahead before each refresh, so that none waits for the one before.
+    double virtualMs = 0.0;
+    auto callStart = Clock::now();
+    zuv::TrackRows ours (collection, [&] { return virtualMs + msSince (callStart); });
+    const auto refreshOurs = [&]
+    {
+        virtualMs += 1000.0;
+        callStart = Clock::now();
+        return timeMs (
+            [&]
+            {
+                if (ours.refresh (noSelection).change != zuv::TrackRows::Change::rows)
+                    std::fprintf (stderr, "refresh did not rebuild\n");
+            });
+    };
     ours.rebuild (noSelection);
     literal.rebuild();
 
@@ -326,8 +346,17 @@ void race (zuv::Collection& collection)
     literal.rebuild();
     ours.setSort (0, true, noSelection);
     changeSome (collection, rng);
-    ratio ("change rebuild", timeMs ([&] { literal.rebuild(); }), timeMs ([&] { ours.refresh (noSelection); }));
+    ratio ("change rebuild", timeMs ([&] { literal.rebuild(); }), refreshOurs());
 
+    literal.sortColumnId = zuv::trackcolumn::title;
+    literal.rebuild();
+    ours.setSort (zuv::trackcolumn::title, true, noSelection);
+    changeSome (collection, rng);
+    ratio ("sorted change", timeMs ([&] { literal.rebuild(); }), refreshOurs());
+
+    literal.sortColumnId = 0;
+    literal.rebuild();
+    ours.setSort (0, true, noSelection);
     const auto half = everyOtherRow ((int) literal.rows.size());
     literal.selected = half;
     const double literalRestore = timeMs ([&] { literal.rebuild(); });
