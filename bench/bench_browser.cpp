@@ -307,10 +307,10 @@ void race (zuv::Collection& collection)
     ours.rebuild (noSelection);
     literal.rebuild();
 
-    const auto ratio = [] (const char* what, double spec, double mine)
+    const auto ratio = [] (const char* what, double literalMs, double oursMs)
     {
-        std::printf ("   race 10k %-15s literal %9.2f ms  ours %7.3f ms  ratio %7.1f\n", what, spec, mine,
-                     spec / std::max (mine, 1.0e-3));
+        std::printf ("   race 10k %-15s literal %9.2f ms  ours %7.3f ms  ratio %7.1f\n", what, literalMs, oursMs,
+                     literalMs / std::max (oursMs, 1.0e-3));
     };
 
     double lf = 0, of = 0;
