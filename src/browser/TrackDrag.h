@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Colours.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -8,8 +10,7 @@
 // decks and the sidebar. "zuv-tracks", a line feed, then one path per line. Message thread.
 namespace zuv
 {
-/** "zuv-tracks" and a line feed: how a track drag description begins. */
-inline const juce::String kTrackDragPrefix { "zuv-tracks\n" };
+// The prefix, kTrackDragPrefix, lives with the interface's shared constants (ui/Colours.h).
 
 /** True for a path that can stand for a file: absolute, and not a "~" path (which the framework
     would expand to the home folder). A hand-edited collection may hold other paths; those rows
