@@ -120,16 +120,23 @@ std::pair<int, int> kickRun (const std::vector<bool>& kickBars)
     return { firstStart, lastEnd };
 }
 
-Structure detectStructure (const std::vector<float>& mono, double rateHz, double bpm, double firstBeat)
+Structure detectStructure (const std::vector<float>& mono, double rateHz, double bpm, double tempoFirstBeat)
 {
     Structure s;
-    s.firstBeat = firstBeat;
+    s.firstBeat = tempoFirstBeat;
     if (mono.empty() || ! std::isfinite (rateHz) || rateHz <= 0.0 || ! std::isfinite (bpm) || bpm <= 0.0
-        || ! std::isfinite (firstBeat))
+        || ! std::isfinite (tempoFirstBeat))
         return s;
 
     const size_t n = mono.size();
     const double period = 60.0 / bpm;
+
+    // The tempo stage places a beat a few milliseconds before its attack and wraps it into the first
+    // period, so a track whose first beat strikes at time 0 gets its second beat as the first one.
+    // That first beat is the likeliest downbeat of all; it is counted again here (its grid time a
+    // hair below 0 is read as 0).
+    constexpr double kAttackLeadSec = 0.0045;
+    const double firstBeat = tempoFirstBeat - period >= -kAttackLeadSec - 1e-9 ? tempoFirstBeat - period : tempoFirstBeat;
     const int32_t beats = truncToInt (std::floor (((double) n / rateHz - firstBeat) / period), 0);
     if (beats < 16)
         return s;
@@ -191,7 +198,7 @@ Structure detectStructure (const std::vector<float>& mono, double rateHz, double
     for (size_t b = 0; b < B; ++b)
         slots[b % 4] += beatScores[b];
     const auto phase = (size_t) strongestSlot (slots, (int) (f % 4));
-    const double downbeat = firstBeat + (double) phase * period;
+    const double downbeat = std::max (0.0, firstBeat + (double) phase * period);
     s.firstBeat = downbeat;
 
     const size_t N = B - phase;

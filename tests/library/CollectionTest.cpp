@@ -459,7 +459,7 @@ TEST_F (CollectionModel, EarlierRootIsWrittenBackWithTheCurrentOne)
     ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\"?>\n<GlimmoraCollection version=\"1\"><Folders/><Tracks>"
                                        "<Track path=\""
                                        + track
-                                       + "\" title=\"Old\" analyzed=\"1\" analysisVersion=\"7\"/>"
+                                       + "\" title=\"Old\" analyzed=\"1\" analysisVersion=\"8\"/>"
                                          "</Tracks><Playlists/></GlimmoraCollection>"));
     open();
     ASSERT_EQ (c->tracks.size(), 1u);
