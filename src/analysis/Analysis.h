@@ -11,7 +11,7 @@
 namespace zuv::analysis
 {
 /** The current analysis version; a stored analysis of a lower version counts as absent. */
-inline constexpr int kVersion = 7;
+inline constexpr int kVersion = 8;
 
 /** One section of a track: start in seconds and label 0..5 (INTRO, MAIN, BREAK, BUILD, DROP, OUTRO). */
 struct Section

@@ -143,23 +143,158 @@ double roundTempo (double tempo, bool clear, double bestScore, double wholeScore
 
 double phaseFromProfile (const std::vector<double>& profile, double bpm) noexcept
 {
+    return profilePeakTime (profile, bpm, 0.0045);
+}
+
+namespace
+{
+/** Time of bin p of a profile refined between its circular neighbours, less leadSec, unwrapped. */
+double refinedBinTime (const std::vector<double>& profile, size_t p, double period, double leadSec) noexcept
+{
     const size_t n = profile.size();
-    if (n == 0 || ! std::isfinite (bpm) || bpm <= 0.0)
-        return 0.0;
-    const double period = 60.0 / bpm;
-
-    size_t p = 0;
-    for (size_t i = 1; i < n; ++i)
-        if (profile[i] > profile[p])
-            p = i;
-
     const double a = profile[(p + n - 1) % n], b = profile[p], c = profile[(p + 1) % n];
     const double den = a - 2.0 * b + c;
     double shift = 0.0;
     if (std::abs (den) > 1e-12)
         shift = std::clamp (0.5 * (a - c) / den, -0.5, 0.5);
-    const double t = ((double) p + 0.5 + shift) * period / (double) n - 0.0045;
-    return wrapPhase (t, period);
+    return ((double) p + 0.5 + shift) * period / (double) n - leadSec;
+}
+
+size_t peakBin (const std::vector<double>& profile) noexcept
+{
+    size_t p = 0;
+    for (size_t i = 1; i < profile.size(); ++i)
+        if (profile[i] > profile[p])
+            p = i;
+    return p;
+}
+
+/** Circular distance between two times within one period. */
+double circularDistance (double a, double b, double period) noexcept
+{
+    const double d = std::abs (wrapPhase (a - b, period));
+    return std::min (d, period - d);
+}
+} // namespace
+
+double profilePeakTime (const std::vector<double>& profile, double bpm, double leadSec) noexcept
+{
+    const size_t n = profile.size();
+    if (n == 0 || ! std::isfinite (bpm) || bpm <= 0.0)
+        return 0.0;
+    const double period = 60.0 / bpm;
+    return wrapPhase (refinedBinTime (profile, peakBin (profile), period, leadSec), period);
+}
+
+std::vector<double> upperProfile (const std::vector<float>& full, const std::vector<float>& low, double rateHz, double bpm)
+{
+    if (! std::isfinite (bpm) || bpm <= 0.0 || ! std::isfinite (rateHz) || rateHz <= 0.0)
+        return {};
+    const double period = 60.0 / bpm;
+    const double hopSec = (double) kOnsetHop / rateHz;
+    const double nD = std::max (8.0, std::round (period / hopSec));
+    if (! (nD <= 1.0e7))
+        return {};
+    const size_t n = (size_t) nD;
+    std::vector<double> h (n, 0.0);
+    const double scale = (double) n / period;
+    const size_t frames = std::min (full.size(), low.size());
+    for (size_t i = 0; i < frames; ++i)
+    {
+        const float v = full[i] - low[i];
+        if (! (v > 0.0f))
+            continue;
+        const double t = ((double) kOnsetHop * (double) i + 0.5 * kOnsetFrame) / rateHz;
+        const double phase = t - std::floor (t / period) * period;
+        const auto bin = std::clamp<int64_t> (truncOr (phase * scale, 0), 0, (int64_t) n - 1);
+        h[(size_t) bin] += v;
+    }
+    std::vector<double> profile (n);
+    for (size_t b = 0; b < n; ++b)
+        profile[b] = 0.25 * h[(b + n - 1) % n] + 0.5 * h[b] + 0.25 * h[(b + 1) % n];
+    return profile;
+}
+
+namespace
+{
+/** Local maxima of a circular profile (plateaus count once per bin), above 0. */
+std::vector<size_t> profilePeaks (const std::vector<double>& profile)
+{
+    std::vector<size_t> peaks;
+    const size_t n = profile.size();
+    for (size_t b = 0; b < n; ++b)
+        if (profile[b] > 0.0 && profile[b] >= profile[(b + n - 1) % n] && profile[b] > profile[(b + 1) % n])
+            peaks.push_back (b);
+    return peaks;
+}
+
+/** The largest value of a profile within reachSec of time t, in units of the profile's mean. */
+double heightNear (const std::vector<double>& profile, double mean, double t, double period, double reachSec)
+{
+    const size_t n = profile.size();
+    if (n == 0 || ! (mean > 0.0))
+        return 0.0;
+    const double binSec = period / (double) n;
+    const auto centre = (int64_t) std::floor (wrapPhase (t, period) / binSec);
+    const auto reach = (int64_t) std::ceil (reachSec / binSec);
+    double height = 0.0;
+    for (int64_t k = centre - reach; k <= centre + reach; ++k)
+        height = std::max (height, profile[(size_t) (((k % (int64_t) n) + (int64_t) n) % (int64_t) n)]);
+    return height / mean;
+}
+
+double meanOf (const std::vector<double>& profile)
+{
+    double sum = 0.0;
+    for (auto v : profile)
+        sum += v;
+    return profile.empty() ? 0.0 : sum / (double) profile.size();
+}
+} // namespace
+
+double choosePhase (const std::vector<double>& rise, bool riseClear, const std::vector<double>& upper, double bpm) noexcept
+{
+    if (! std::isfinite (bpm) || bpm <= 0.0)
+        return -1.0;
+    const double period = 60.0 / bpm;
+    const bool upperClear = ! upper.empty() && profileScore (upper) > 1.5;
+    if (! upperClear)
+        return riseClear && ! rise.empty() ? phaseFromProfile (rise, bpm) : -1.0;
+
+    // Every peak of either profile is a candidate beat; it scores the height of both profiles at
+    // its place, each in units of its own mean, read within two onset hops (the two profiles place
+    // one attack that far apart at most; further and a second, later rise of the same beat would
+    // borrow its attack). The time comes from the rise where it has its peak, which pins the attack
+    // to the millisecond.
+    constexpr double reachSec = 2.0 * kOnsetHop / 11025.0;
+    const double riseMean = meanOf (rise), upperMean = meanOf (upper);
+    const auto risePeaks = profilePeaks (rise);
+    struct Candidate
+    {
+        double time, score;
+    };
+    std::vector<Candidate> candidates;
+    for (auto b : risePeaks)
+    {
+        const double t = refinedBinTime (rise, b, period, 0.0045);
+        candidates.push_back ({ t, rise[b] / riseMean + heightNear (upper, upperMean, t, period, reachSec) });
+    }
+    for (auto b : profilePeaks (upper))
+    {
+        const double t = refinedBinTime (upper, b, period, 0.0);
+        // Where the rise has a peak close by, that peak already stands for this attack.
+        bool covered = false;
+        for (auto r : risePeaks)
+            covered = covered || circularDistance (refinedBinTime (rise, r, period, 0.0045), t, period) <= reachSec;
+        if (covered)
+            continue;
+        candidates.push_back ({ t, upper[b] / upperMean + heightNear (rise, riseMean, t, period, reachSec) });
+    }
+    if (candidates.empty())
+        return -1.0;
+    const auto best = std::max_element (candidates.begin(), candidates.end(),
+                                        [] (const Candidate& x, const Candidate& y) { return x.score < y.score; });
+    return wrapPhase (best->time, period);
 }
 
 TempoEstimate detectTempo (const std::vector<float>& mono, double rateHz, const std::atomic<bool>* cancel)
@@ -212,12 +347,8 @@ TempoEstimate detectTempo (const std::vector<float>& mono, double rateHz, const 
         return {};
 
     const double period = 60.0 / tempo;
-    double offset = 0.0;
-    if (clear)
-    {
-        offset = phaseFromProfile (rise.fold (tempo), tempo);
-    }
-    else
+    double offset = choosePhase (rise.fold (tempo), clear, upperProfile (onsets.full, onsets.low, rateHz, tempo), tempo);
+    if (offset < 0.0)
     {
         double sumFull = 0.0, sumLow = 0.0;
         for (auto v : onsets.full)

@@ -24,4 +24,22 @@ double roundTempo (double tempo, bool clear, double bestScore, double wholeScore
 
 /** First-beat time from the profile peak of a clear rhythm, in [0, 60 / bpm). */
 double phaseFromProfile (const std::vector<double>& profile, double bpm) noexcept;
+
+/** Where in the beat the onsets above the low band fall: the full-band flux less the low-band flux
+    of every onset frame (frame i at the centre of its window, (64 i + 256) / rateHz), folded at the
+    beat period of bpm into bins of one onset frame and circularly smoothed. Empty for a tempo or
+    rate that is not a positive finite number. */
+std::vector<double> upperProfile (const std::vector<float>& full, const std::vector<float>& low, double rateHz, double bpm);
+
+/** The first-beat time a profile's peak gives, each bin standing for its centre less leadSec, refined
+    between its neighbours; in [0, 60 / bpm). */
+double profilePeakTime (const std::vector<double>& profile, double bpm, double leadSec) noexcept;
+
+/** The beat decision. A bass line can carry its strongest low onsets on the off-beat while the drums
+    and everything above sit on the beat, so the low band's loudest rise alone does not decide: when
+    the onsets above the low band are clear (upper profile score above 1.5), the beat is the highest
+    rise-profile peak within an eighth of a beat of their peak, and their own peak where the low band
+    has none there. Otherwise, a clear rise profile (riseClear) decides by its peak as before; neither
+    clear gives -1, which leaves the decision to the caller. */
+double choosePhase (const std::vector<double>& rise, bool riseClear, const std::vector<double>& upper, double bpm) noexcept;
 } // namespace zuv::analysis

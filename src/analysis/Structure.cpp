@@ -3,6 +3,7 @@
 #include "analysis/Filters.h"
 #include "analysis/Stats.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zuv::analysis
@@ -19,20 +20,111 @@ enum Label : int32_t
     outro = 5
 };
 
-/** Picks the slot with the largest summed score when it beats every other slot by half again;
+/** Picks, among the slots still allowed, the one with the largest summed score when it beats every
+    other allowed slot by half again and stands out from chance: its sum lies more than two standard
+    deviations above the share one slot would get if the same scores fell on the slots at random.
+    A few small outliers (noise, or a change that a near-identical render does not repeat) can meet
+    the ratio alone. scores holds the scores whose slot is their index modulo the number of slots;
     otherwise gives fallback. */
-int strongestSlot (const std::vector<double>& sums, int fallback)
+int strongestSlot (const std::vector<double>& scores, const std::vector<bool>& allowed, int fallback)
 {
-    size_t best = 0;
-    for (size_t q = 1; q < sums.size(); ++q)
-        if (sums[q] > sums[best])
-            best = q;
+    const size_t n = allowed.size();
+    std::vector<double> sums (n, 0.0);
+    double total = 0.0, squares = 0.0;
+    for (size_t i = 0; i < scores.size(); ++i)
+    {
+        sums[i % n] += scores[i];
+        total += scores[i];
+        squares += scores[i] * scores[i];
+    }
+
+    int best = -1;
+    for (size_t q = 0; q < n; ++q)
+        if (allowed[q] && (best < 0 || sums[q] > sums[(size_t) best]))
+            best = (int) q;
+    if (best < 0)
+        return fallback;
     double second = 0.0;
-    for (size_t q = 0; q < sums.size(); ++q)
-        if (q != best)
+    for (size_t q = 0; q < n; ++q)
+        if (allowed[q] && (int) q != best)
             second = std::max (second, sums[q]);
-    const double ratio = second > 0.0 ? sums[best] / second : (sums[best] > 0.0 ? 10.0 : 0.0);
-    return ratio >= 1.5 ? (int) best : fallback;
+    const double top = sums[(size_t) best];
+    const double ratio = second > 0.0 ? top / second : (top > 0.0 ? 10.0 : 0.0);
+    const double share = 1.0 / (double) n;
+    const double chance = total * share + 2.0 * std::sqrt (squares * share * (1.0 - share));
+    return ratio >= 1.5 && top > chance ? best : fallback;
+}
+
+/** Per row, the share of its change from the row before that is new: the signed change of each
+    feature compared with the change of the same slot one cycle (`cycle` rows) earlier. A cycle that
+    repeats the one before gives 0; rows of the first cycle, with nothing to compare, give 1. */
+std::vector<double> newChangeShares (const std::vector<FeatureRow>& features, size_t cycle)
+{
+    const size_t m = features.size();
+    std::vector<double> shares (m, 1.0);
+    for (size_t i = cycle + 1; i < m; ++i)
+    {
+        double change = 0.0, fresh = 0.0;
+        for (size_t j = 0; j < 3; ++j)
+        {
+            const double now = features[i][j] - features[i - 1][j];
+            const double before = features[i - cycle][j] - features[i - cycle - 1][j];
+            change += std::abs (now);
+            fresh += std::abs (now - before);
+        }
+        shares[i] = change > 0.0 ? std::min (1.0, fresh / change) : 0.0;
+    }
+    return shares;
+}
+
+/** The first allowed slot at or after slot start, going round; start itself when none is. */
+int firstAllowedFrom (const std::vector<bool>& allowed, int start)
+{
+    const int n = (int) allowed.size();
+    for (int i = 0; i < n; ++i)
+        if (allowed[(size_t) ((start + i) % n)])
+            return (start + i) % n;
+    return start;
+}
+
+/** Whether the log levels of a lie clearly above those of b, compared pair by pair: the mean
+    difference is more than three standard errors above 0 (a difference that the spread of the pairs
+    cannot explain) and more than 1 dB (less is not heard; a loop rendered sample-exact repeats even
+    an inaudible difference with no spread at all). Needs at least three pairs. */
+bool clearlyAbove (const std::vector<double>& a, const std::vector<double>& b)
+{
+    const size_t n = std::min (a.size(), b.size());
+    if (n < 3)
+        return false;
+    double sum = 0.0;
+    for (size_t i = 0; i < n; ++i)
+        sum += a[i] - b[i];
+    const double mean = sum / (double) n;
+    double squares = 0.0;
+    for (size_t i = 0; i < n; ++i)
+        squares += (a[i] - b[i] - mean) * (a[i] - b[i] - mean);
+    const double standardError = std::sqrt (squares / (double) (n - 1) / (double) n);
+    const double oneDecibel = std::log (10.0) / 20.0;
+    return mean > 3.0 * standardError && mean > oneDecibel;
+}
+
+/** The slots of a cycle of `slots` beats that may hold its first beat, judged by the kick: a slot
+    whose kick is clearly weaker than another slot's of the same cycle is not the cycle's start.
+    Cycles start at beat `offset`; only whole cycles from beat `from` on count. accent holds one
+    value per beat. */
+std::vector<bool> accentedSlots (const std::vector<double>& accent, size_t offset, size_t from, size_t slots)
+{
+    std::vector<std::vector<double>> values (slots);
+    for (size_t start = offset; start + slots <= accent.size(); start += slots)
+        if (start >= from)
+            for (size_t q = 0; q < slots; ++q)
+                values[q].push_back (accent[start + q]);
+    std::vector<bool> allowed (slots, true);
+    for (size_t q = 0; q < slots; ++q)
+        for (size_t r = 0; r < slots; ++r)
+            if (r != q && clearlyAbove (values[r], values[q]))
+                allowed[q] = false;
+    return allowed;
 }
 
 /** Natural log of each row's energies over a floor of 0.001 of the band's largest. */
@@ -120,16 +212,23 @@ std::pair<int, int> kickRun (const std::vector<bool>& kickBars)
     return { firstStart, lastEnd };
 }
 
-Structure detectStructure (const std::vector<float>& mono, double rateHz, double bpm, double firstBeat)
+Structure detectStructure (const std::vector<float>& mono, double rateHz, double bpm, double tempoFirstBeat)
 {
     Structure s;
-    s.firstBeat = firstBeat;
+    s.firstBeat = tempoFirstBeat;
     if (mono.empty() || ! std::isfinite (rateHz) || rateHz <= 0.0 || ! std::isfinite (bpm) || bpm <= 0.0
-        || ! std::isfinite (firstBeat))
+        || ! std::isfinite (tempoFirstBeat))
         return s;
 
     const size_t n = mono.size();
     const double period = 60.0 / bpm;
+
+    // The tempo stage places a beat a few milliseconds before its attack and wraps it into the first
+    // period, so a track whose first beat strikes at time 0 gets its second beat as the first one.
+    // That first beat is the likeliest downbeat of all; it is counted again here (its grid time a
+    // hair below 0 is read as 0).
+    constexpr double kAttackLeadSec = 0.0045;
+    const double firstBeat = tempoFirstBeat - period >= -kAttackLeadSec - 1e-9 ? tempoFirstBeat - period : tempoFirstBeat;
     const int32_t beats = truncToInt (std::floor (((double) n / rateHz - firstBeat) / period), 0);
     if (beats < 16)
         return s;
@@ -185,36 +284,6 @@ Structure detectStructure (const std::vector<float>& mono, double rateHz, double
             break;
         }
 
-    // Downbeat: the beat slot in the bar where the sound changes most.
-    const auto beatScores = changeOutliers (logFeatures (energy), f + 2);
-    std::vector<double> slots (4, 0.0);
-    for (size_t b = 0; b < B; ++b)
-        slots[b % 4] += beatScores[b];
-    const auto phase = (size_t) strongestSlot (slots, (int) (f % 4));
-    const double downbeat = firstBeat + (double) phase * period;
-    s.firstBeat = downbeat;
-
-    const size_t N = B - phase;
-    const size_t K = N / 4;
-    const double bar = 4.0 * period;
-    std::vector<FeatureRow> barEnergy (K, FeatureRow { 0.0, 0.0, 0.0 });
-    for (size_t k = 0; k < K; ++k)
-        for (size_t q = 0; q < 4; ++q)
-            for (size_t j = 0; j < 3; ++j)
-                barEnergy[k][j] += energy[phase + 4 * k + q][j];
-
-    // Phrase start: the bar slot in eight where the sound changes most.
-    if (N >= 64)
-    {
-        const size_t firstBar = (f + 3 >= phase) ? (f + 3 - phase) / 4 : 0;
-        const auto barScores = changeOutliers (logFeatures (barEnergy), firstBar + 2);
-        std::vector<double> barSlots (8, 0.0);
-        for (size_t k = 0; k < K; ++k)
-            barSlots[k % 8] += barScores[k];
-        const int phraseBar = strongestSlot (barSlots, (int) (firstBar % 8));
-        s.phraseStart = downbeat + phraseBar * bar;
-    }
-
     // Kick beats on the tempo stage's grid.
     auto envelopeAt = [&kickEnvelope] (double sec) -> float
     {
@@ -234,6 +303,59 @@ Structure detectStructure (const std::vector<float>& mono, double rateHz, double
     std::vector<bool> kickBeat (B);
     for (size_t d = 0; d < B; ++d)
         kickBeat[d] = peak[d] > 0.3 * p90 && peak[d] > 1.6 * pre[d];
+
+    // How hard the low band strikes on each beat, in log units so that a bar's loud and soft
+    // passages weigh alike.
+    const double largestPeak = std::max (1e-12, *std::max_element (peak.begin(), peak.end()));
+    std::vector<double> accent (B);
+    for (size_t d = 0; d < B; ++d)
+        accent[d] = std::log (peak[d] + 0.001 * largestPeak);
+
+    // Downbeat: the beat slot in the bar where the sound changes most. On a drum loop the largest
+    // changes are the pattern's own (kick to snare, snare to a hat alone, a kick that comes and goes
+    // on the third beat), and a change that repeats bar after bar tells the length of the bar, not
+    // where it starts: each change counts by the share of it that the bar before did not already
+    // make. The first beat of a bar carries its strongest kick, so a slot whose kick is clearly
+    // weaker than another's is no downbeat: the changes decide among the others, and the first
+    // audible beat falls to the next slot that may be one.
+    const auto beatFeatures = logFeatures (energy);
+    const auto beatScores = changeOutliers (beatFeatures, f + 2);
+    const auto fresh = newChangeShares (beatFeatures, 4);
+    std::vector<double> weighted (B);
+    for (size_t b = 0; b < B; ++b)
+        weighted[b] = beatScores[b] * fresh[b];
+    const auto candidates = accentedSlots (accent, 0, f, 4);
+    const auto phase = (size_t) strongestSlot (weighted, candidates, firstAllowedFrom (candidates, (int) (f % 4)));
+    const double downbeat = std::max (0.0, firstBeat + (double) phase * period);
+    s.firstBeat = downbeat;
+
+    const size_t N = B - phase;
+    const size_t K = N / 4;
+    const double bar = 4.0 * period;
+    std::vector<FeatureRow> barEnergy (K, FeatureRow { 0.0, 0.0, 0.0 });
+    for (size_t k = 0; k < K; ++k)
+        for (size_t q = 0; q < 4; ++q)
+            for (size_t j = 0; j < 3; ++j)
+                barEnergy[k][j] += energy[phase + 4 * k + q][j];
+
+    // Phrase start: the bar slot in eight where the sound changes most. When every other bar line
+    // strikes clearly harder than the ones between, the tempo is most likely twice the music's and
+    // the bars in between are half bars: a phrase starts on a bar of the harder kind.
+    if (N >= 64)
+    {
+        const size_t firstBar = (f + 3 >= phase) ? (f + 3 - phase) / 4 : 0;
+        const auto barScores = changeOutliers (logFeatures (barEnergy), firstBar + 2);
+        std::vector<double> barAccent (K);
+        for (size_t k = 0; k < K; ++k)
+            barAccent[k] = accent[phase + 4 * k];
+        const auto parity = accentedSlots (barAccent, 0, firstBar, 2);
+        std::vector<bool> phraseCandidates (8);
+        for (size_t r = 0; r < 8; ++r)
+            phraseCandidates[r] = parity[r % 2];
+        const int phraseBar = strongestSlot (barScores, phraseCandidates,
+                                             firstAllowedFrom (phraseCandidates, (int) (firstBar % 8)));
+        s.phraseStart = downbeat + phraseBar * bar;
+    }
 
     s.kickBars.resize (K);
     for (size_t k = 0; k < K; ++k)

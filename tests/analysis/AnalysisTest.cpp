@@ -47,7 +47,7 @@ void expectSane (const Result& r)
 
 TEST (AnalysisEntry, VersionAndDefaults)
 {
-    EXPECT_EQ (kVersion, 7);
+    EXPECT_EQ (kVersion, 8);
     const Result r;
     EXPECT_FALSE (r.finished);
     expectDefaults (r);

@@ -87,6 +87,29 @@ inline juce::AudioBuffer<float> beatTrack (double sampleRate, double seconds, do
     return buffer;
 }
 
+/** Adds one low note: a sine at frequencyHz that swells in over attackSec (raised cosine) and
+    decays with a 0.12 s time constant over lengthSec; a bass note or, with a slow attack, the body
+    of a soft kick. */
+inline void addLowNote (juce::AudioBuffer<float>& buffer, double sampleRate, double timeSec, double frequencyHz, double lengthSec,
+                        double attackSec, float gain)
+{
+    const int start = (int) std::lround (timeSec * sampleRate);
+    const int length = (int) (lengthSec * sampleRate);
+    for (int i = 0; i < length; ++i)
+    {
+        const int index = start + i;
+        if (index < 0 || index >= buffer.getNumSamples())
+            continue;
+        const double t = i / sampleRate;
+        const double swell = t < attackSec ? 0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * t / attackSec) : 1.0;
+        const double fade = std::min (1.0, (lengthSec - t) / 0.005);
+        const auto v = (float) (gain * swell * fade * std::exp (-t / 0.12)
+                                * std::sin (2.0 * juce::MathConstants<double>::pi * frequencyHz * t));
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            buffer.addSample (c, index, v);
+    }
+}
+
 /** Adds a sum of sines (each with a weak octave) at the given frequencies between the two times,
     with 10 ms fades so the edges do not click. */
 inline void addTones (juce::AudioBuffer<float>& buffer, double sampleRate, const std::vector<double>& frequenciesHz,
@@ -134,6 +157,36 @@ inline double phaseError (double detectedSec, double truthSec, double bpm)
         d -= period;
     return d;
 }
+/** A groove of bars from bar1Sec to the end: per beat a kick (Hit::kick, or a soft one: a 60 Hz
+    thump swelling in over softKickAttackSec when that is above 0) and a hat, a snare (Hit::click)
+    on beats 2 and 4, a chord struck on every downbeat that fades through the bar, and, when
+    bassGain is above 0, a bass
+    note (below 100 Hz) on every off-beat at that gain. */
+inline juce::AudioBuffer<float> grooveTrack (double sampleRate, double seconds, double bpm, double bar1Sec, float bassGain,
+                                             double softKickAttackSec)
+{
+    auto buffer = silence (sampleRate, seconds);
+    const double beat = 60.0 / bpm;
+    const std::vector<double> bassNotes { 55.0, 55.0, 65.4, 49.0 };
+    int index = 0;
+    for (double t = bar1Sec; t + beat < seconds; t += beat, ++index)
+    {
+        if (softKickAttackSec > 0.0)
+            addLowNote (buffer, sampleRate, t, 60.0, 0.3, softKickAttackSec, 0.9f);
+        else
+            addHit (buffer, sampleRate, t, Hit::kick);
+        addHit (buffer, sampleRate, t, Hit::hat, 0.6f);
+        if (index % 2 == 1)
+            addHit (buffer, sampleRate, t, Hit::click, 0.7f);
+        if (index % 4 == 0)
+            for (const int note : { 57, 60, 64 })
+                addLowNote (buffer, sampleRate, t, noteHz (note), 4.0 * beat - 0.01, 0.005, 0.05f);
+        if (bassGain > 0.0f)
+            addLowNote (buffer, sampleRate, t + 0.5 * beat, bassNotes[(size_t) (index / 4) % 4], 0.45 * beat, 0.002, bassGain);
+    }
+    return buffer;
+}
+
 /** Parts of an arranged track, by what plays. */
 enum class Segment
 {

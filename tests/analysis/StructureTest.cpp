@@ -197,6 +197,60 @@ TEST (DetectStructure, TooFewBeatsChangeNothing)
     EXPECT_EQ (silent.kickEnd, -1.0);
 }
 
+TEST (DetectStructure, BarLinesFollowTheLoudestKick)
+{
+    // A steady rock loop: a kick on the first beat of the bar, one 6 dB softer on the third, a snare
+    // on the second and fourth, hats on every beat. The loop repeats exactly, so its beat-to-beat
+    // changes (kick to snare, snare to kick) say nothing about where the bar starts, and a track that
+    // begins inside the bar has a first audible beat that is no downbeat.
+    //  - startSlot: the beat of the bar the track begins on (0 the downbeat, 3 a one-beat pickup);
+    //  - tempoFactor 2: the structure stage is handed twice the music's tempo, so its bars are half
+    //    bars; its phrase start must still be a whole bar line of the music.
+    struct Case
+    {
+        const char* name;
+        double bpm;
+        int startSlot, tempoFactor;
+    };
+    const Case cases[] = {
+        { "starts on the downbeat", 124.0, 0, 1 },
+        { "starts on the second beat", 124.0, 1, 1 },
+        { "one-beat pickup", 96.0, 3, 1 },
+        { "twice the tempo", 84.0, 0, 2 },
+        { "twice the tempo, from the third beat", 84.0, 2, 2 },
+    };
+    const double rate = 11025.0, first = 0.2;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const double beat = 60.0 / c.bpm, seconds = 120.0;
+        auto buffer = silence (rate, seconds, 1);
+        int index = 0;
+        for (double t = first; t + beat < seconds; t += beat, ++index)
+        {
+            const int slot = (c.startSlot + index) % 4;
+            if (slot % 2 == 0)
+                addHit (buffer, rate, t, Hit::kick, slot == 0 ? 1.0f : 0.5f);
+            else
+                addHit (buffer, rate, t, Hit::click, 0.7f);
+            addHit (buffer, rate, t, Hit::hat, 0.3f);
+        }
+        const std::vector<float> mono (buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
+        const auto s = detectStructure (mono, rate, c.bpm * c.tempoFactor, first);
+
+        const double bar = 4.0 * beat, downbeat = first + (double) ((4 - c.startSlot) % 4) * beat;
+        const auto offBar = [&] (double t)
+        {
+            const double d = std::fmod (t - downbeat + 100.0 * bar, bar);
+            return std::min (d, bar - d);
+        };
+        if (c.tempoFactor == 1)
+            EXPECT_NEAR (s.firstBeat, downbeat, 0.001);
+        ASSERT_GE (s.phraseStart, 0.0);
+        EXPECT_LT (offBar (s.phraseStart), 0.001) << s.phraseStart;
+    }
+}
+
 // The arranged track: intro without kick, main, break, build, drop, outro at a known tempo.
 class ArrangedStructure : public ::testing::TestWithParam<double>
 {

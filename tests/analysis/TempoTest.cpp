@@ -147,6 +147,38 @@ TEST (TempoDetection, SwingOnTheOffbeatsKeepsTheBeat)
     EXPECT_NEAR (phaseError (estimate.offset, first, bpm), 0.0, 0.010);
 }
 
+TEST (TempoDetection, GroovesPlaceTheFirstBeatOnBarOne)
+{
+    // Whole analysis: the grid lies on the beats within 10 ms and its first beat is the first bar line.
+    //  - a bass line below 100 Hz on every off-beat, three times the kick, while kick, snare and hats
+    //    sit on the beat: the low band's loudest rise is the off-beat;
+    //  - a soft kick that swells in over 25 ms, so the low band rises late and unclearly; with equal
+    //    kicks on every beat and a steady loop nothing but the start tells the bar line.
+    struct Case
+    {
+        const char* name;
+        double bpm, bar1Sec;
+        float bassGain;
+        double softKickAttackSec;
+    };
+    const Case cases[] = {
+        { "off-beat bass", 124.0, 0.3, 3.0f, 0.0 },
+        { "off-beat bass, faster", 174.0, 0.12, 3.0f, 0.0 },
+        { "soft kick", 120.0, 0.25, 0.0f, 0.025 },
+        { "soft kick with an off-beat bass", 128.0, 0.2, 1.2f, 0.025 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const double rate = 44100.0;
+        const auto buffer = grooveTrack (rate, 45.0, c.bpm, c.bar1Sec, c.bassGain, c.softKickAttackSec);
+        const auto r = analyse (buffer, rate, nullptr);
+        ASSERT_TRUE (r.finished);
+        EXPECT_NEAR (r.bpm, c.bpm, 0.05);
+        EXPECT_NEAR (r.firstBeat, c.bar1Sec, 0.010);
+    }
+}
+
 TEST (TempoDetection, DriftingTempoStaysWithinTheDrift)
 {
     // The tempo glides from 121 to 123 BPM: no octave error, an estimate inside the glide.

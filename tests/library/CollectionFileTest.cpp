@@ -218,7 +218,7 @@ TEST (CollectionFile, WrittenValuesFollowTheFileRules)
     EXPECT_NE (text.find ("key=\"-1\""), std::string::npos);
     EXPECT_NE (text.find ("hotcues=\"-1,-1,12.5000,-1,-1,-1,-1,-1\""), std::string::npos);
     EXPECT_NE (text.find ("added=\"1690000000123\""), std::string::npos);
-    EXPECT_NE (text.find ("analysisVersion=\"7\""), std::string::npos);
+    EXPECT_NE (text.find ("analysisVersion=\"8\""), std::string::npos);
     EXPECT_NE (text.find ("<Folders/>"), std::string::npos);
     EXPECT_NE (text.find ("<Playlists/>"), std::string::npos);
 
@@ -338,13 +338,13 @@ TEST (CollectionFile, ListAttributesAndAnalysedFlag)
         bool analysed;
     };
     const Case flags[] = {
-        { "analyzed=\"1\" analysisVersion=\"7\"", true },
-        { "analyzed=\"yes\" analysisVersion=\"7\"", true },
-        { "analyzed=\" True\" analysisVersion=\"8\"", true },
-        { "analyzed=\"1\" analysisVersion=\"6\"", false },
+        { "analyzed=\"1\" analysisVersion=\"8\"", true },
+        { "analyzed=\"yes\" analysisVersion=\"8\"", true },
+        { "analyzed=\" True\" analysisVersion=\"9\"", true },
+        { "analyzed=\"1\" analysisVersion=\"7\"", false },
         { "analyzed=\"1\"", false },
-        { "analyzed=\"0\" analysisVersion=\"7\"", false },
-        { "analyzed=\"no\" analysisVersion=\"7\"", false },
+        { "analyzed=\"0\" analysisVersion=\"8\"", false },
+        { "analyzed=\"no\" analysisVersion=\"8\"", false },
     };
     for (const auto& c : flags)
         EXPECT_EQ (parse (document (c.attributes)).tracks[0].analyzed, c.analysed) << c.attributes;

@@ -329,7 +329,19 @@ TEST_F (CollectionModel, SaveTimerDebouncesButNeverWaitsPastTheLongestDelay)
     file.deleteFile();
 
     // A change every 50 ms keeps restarting the 600 ms debounce; the save must still come. The
-    // delays are generous because a starved timer thread can fire a freshly restarted timer early.
+    // framework's timer thread counts down every timer by the time it slept, so a timer thread
+    // starved for longer than the debounce fires a freshly restarted timer early. A probe timer
+    // restarted with every change shows when that happened: it can only fire while changes keep
+    // coming if the collection's timer could have too.
+    struct Probe : juce::Timer
+    {
+        bool fired = false;
+        void timerCallback() override
+        {
+            fired = true;
+            stopTimer();
+        }
+    } probe;
     const auto start = juce::Time::getMillisecondCounter();
     auto lastChange = start;
     juce::uint32 longestGap = 0;
@@ -340,14 +352,17 @@ TEST_F (CollectionModel, SaveTimerDebouncesButNeverWaitsPastTheLongestDelay)
         longestGap = std::max (longestGap, now - lastChange);
         lastChange = now;
         c->setCuePoint (a, ++n);
+        probe.startTimer (600);
         zuv::test::pumpFor (50);
     }
+    probe.stopTimer();
     const auto elapsed = juce::Time::getMillisecondCounter() - start;
     EXPECT_TRUE (file.existsAsFile());
     EXPECT_LT (elapsed, 4500u);
-    // Saved before the longest delay only when the loop itself stalled past the debounce (a
-    // heavily loaded machine); otherwise the debounce alone must not have fired.
-    if (longestGap < 500)
+    // Saved before the longest delay only when the loop itself stalled past the debounce or the
+    // timer thread was starved (a heavily loaded machine); otherwise the debounce alone must not
+    // have fired.
+    if (longestGap < 500 && ! probe.fired)
         EXPECT_GE (elapsed, 1750u) << "saved by the debounce although changes kept coming";
 
     // A single change is saved after the debounce.
@@ -459,7 +474,7 @@ TEST_F (CollectionModel, EarlierRootIsWrittenBackWithTheCurrentOne)
     ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\"?>\n<GlimmoraCollection version=\"1\"><Folders/><Tracks>"
                                        "<Track path=\""
                                        + track
-                                       + "\" title=\"Old\" analyzed=\"1\" analysisVersion=\"7\"/>"
+                                       + "\" title=\"Old\" analyzed=\"1\" analysisVersion=\"8\"/>"
                                          "</Tracks><Playlists/></GlimmoraCollection>"));
     open();
     ASSERT_EQ (c->tracks.size(), 1u);

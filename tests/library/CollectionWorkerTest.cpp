@@ -89,10 +89,10 @@ TEST_F (CollectionWorker, StartupQueuesWhatEachStoredTrackNeeds)
     const auto track = [] (const juce::String& p, const char* attributes)
     { return "<Track path=\"" + p + "\" bpm=\"90\" " + attributes + "/>"; };
     const auto text = "<QuibeCollection version=\"1\"><Folders><Folder path=\"" + music.getFullPathName()
-                      + "\"/></Folders><Tracks>" + track (current, "analyzed=\"1\" analysisVersion=\"7\" duration=\"100\"")
-                      + track (older, "analyzed=\"1\" analysisVersion=\"6\" duration=\"100\"")
-                      + track (untagged, "analyzed=\"1\" analysisVersion=\"6\" duration=\"0\"")
-                      + track (unanalysed, "analyzed=\"0\" analysisVersion=\"7\" duration=\"50\"")
+                      + "\"/></Folders><Tracks>" + track (current, "analyzed=\"1\" analysisVersion=\"8\" duration=\"100\"")
+                      + track (older, "analyzed=\"1\" analysisVersion=\"7\" duration=\"100\"")
+                      + track (untagged, "analyzed=\"1\" analysisVersion=\"7\" duration=\"0\"")
+                      + track (unanalysed, "analyzed=\"0\" analysisVersion=\"8\" duration=\"50\"")
                       + track (missing, "analyzed=\"0\" duration=\"100\"")
                       + track (folderTrack, "analyzed=\"0\" duration=\"100\"") + "</Tracks><Playlists/></QuibeCollection>";
     ASSERT_TRUE (dir.collectionFile().replaceWithText (text));
