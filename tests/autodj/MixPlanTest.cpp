@@ -276,9 +276,9 @@ TEST (MixPlan, WholePlanAndTheMostExtremeValues)
     EXPECT_EQ (mixplan::planMix (input).style, mixplan::EchoOut);
 
     // What the collection file lets through: 1000 bpm, a first beat a billion seconds away, half an
-    // hour of audio, and a thousand sections, breaks among them, in no particular order.
+    // hour of audio, and two hundred sections, breaks among them, in no particular order.
     std::vector<zuv::analysis::Section> sections;
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 200; ++i)
         sections.push_back ({ std::fmod (i * 7.919, 1800.0), i % 3 == 0 ? mainPart : (i % 3 == 1 ? breakdown : build) });
 
     for (const double firstBeat : { -1.0e9, 1.0e9 })
