@@ -5,7 +5,6 @@
 namespace
 {
 constexpr float kNudge = 0.04f;
-constexpr int kAutoDjPlaying = 2;
 } // namespace
 
 void QuibeProcessor::dispatchAction (int action, int deck, bool pressed)
@@ -113,7 +112,7 @@ void QuibeProcessor::dispatchAction (zuv::Action action, int deck, bool pressed)
             break;
 
         case Action::autoDjSkip:
-            if (autoDj.state == kAutoDjPlaying && autoDj.ready)
+            if (autoDj.state == zuv::AutoDj::Playing && autoDj.ready)
                 autoDj.plan (true);
             break;
     }
