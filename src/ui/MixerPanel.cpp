@@ -1,60 +1,135 @@
 #include "ui/MixerPanel.h"
 
+#include "app/Parameters.h"
 #include "app/QuibeProcessor.h"
 #include "ui/Colours.h"
 #include "ui/LabelFont.h"
 
 namespace zuv
 {
-MixerPanel::Channel::Channel (QuibeProcessor&, int)
+namespace
 {
+const juce::String kKillTip { "Kill: cut this band" };
+} // namespace
+
+MixerPanel::Channel::Channel (QuibeProcessor& processor, int deck)
+{
+    auto& tree = processor.parameters;
+    const auto colour = deck == 0 ? colours::deckA : colours::deckB;
+    const auto knob = [&] (DeckParam param, const char* caption)
+    { return std::make_unique<Knob> (tree, deckId (param, deck), caption, colour); };
+    const auto button = [&] (DeckParam param, const char* text, juce::Colour on, const juce::String& tip)
+    {
+        auto b = std::make_unique<ParamButton> (tree, deckId (param, deck), text, on);
+        b->setTooltip (tip);
+        return b;
+    };
+
+    gain = knob (pGain, "Gain");
+    high = knob (pEqHigh, "Hi");
+    mid = knob (pEqMid, "Mid");
+    low = knob (pEqLow, "Low");
+    filter = knob (pFilter, "Filter");
+    highKill = button (pKillHigh, "K", colour, kKillTip);
+    midKill = button (pKillMid, "K", colour, kKillTip);
+    lowKill = button (pKillLow, "K", colour, kKillTip);
+    cue = button (pCue, "CUE", colours::cue, "Cue: listen to this deck in the headphones (outputs 3-4)");
+    fader = std::make_unique<Fader> (tree, deckId (pFader, deck), true, colour);
+
+    gain->slider.setTooltip ("Gain (on top of the track's auto gain)");
+    filter->slider.setTooltip ("Filter: left low-pass, right high-pass, centre off");
+}
+
+std::array<Knob*, MixerLayout::numRows> MixerPanel::Channel::knobs() const noexcept
+{
+    return { gain.get(), high.get(), mid.get(), low.get(), filter.get() };
+}
+
+std::array<ParamButton*, 3> MixerPanel::Channel::kills() const noexcept
+{
+    return { highKill.get(), midKill.get(), lowKill.get() };
 }
 
 MixerPanel::MixerPanel (QuibeProcessor& p)
     : processor (p)
+    , masterKnob (p.parameters, "master", "Master", colours::glow)
+    , cueMixKnob (p.parameters, "cueMix", "Cue Mix", colours::cue)
+    , cueVolKnob (p.parameters, "cueVol", "Cue Vol", colours::cue)
+    , quantizeButton (p.parameters, "quantize", "QUANT", colours::glow)
+    , crossfader (p.parameters, "xfader", false, colours::glow)
 {
+    // Children in MIDI learn's walk order: strip A, strip B, then the centre.
     for (int d = 0; d < 2; ++d)
     {
-        channels[(size_t) d] = std::make_unique<Channel> (processor, d);
-        addAndMakeVisible (channels[(size_t) d]->meter);
+        auto& strip = *(channels[(size_t) d] = std::make_unique<Channel> (processor, d));
+
+        // The panel draws these captions beside the knobs; each knob's slider then fills it.
+        for (auto* knob : strip.knobs())
+        {
+            knob->caption.setVisible (false);
+            knob->resized();
+        }
+
+        for (auto* knob : strip.knobs())
+            addAndMakeVisible (*knob);
+        for (auto* kill : strip.kills())
+            addAndMakeVisible (*kill);
+        addAndMakeVisible (*strip.cue);
+        addAndMakeVisible (*strip.fader);
+        addAndMakeVisible (strip.meter);
     }
+
+    addAndMakeVisible (masterKnob);
+    addAndMakeVisible (cueMixKnob);
+    addAndMakeVisible (cueVolKnob);
+    addAndMakeVisible (quantizeButton);
     addAndMakeVisible (masterMeter);
-    addChildComponent (limiterLabel);
+    addAndMakeVisible (crossfader);
+    addAndMakeVisible (limiterLabel);
 
     masterMeter.stereo = true;
+
+    cueMixKnob.slider.setTooltip ("Headphones: left = cued decks only, right = the master mix");
+    quantizeButton.setTooltip ("Quantize: hot cues, loops and jumps snap to the beat grid and keep the deck in time");
+
     limiterLabel.setFont (labelFont (9.5f));
     limiterLabel.setJustificationType (juce::Justification::centred);
     limiterLabel.setColour (juce::Label::textColourId, juce::Colour (0xFFFFB347));
     limiterLabel.setColour (juce::Label::backgroundColourId, juce::Colour (0xE0101418));
+    limiterLabel.setVisible (false);
 }
 
 void MixerPanel::resized()
 {
-    // The full panel's geometry, reduced to the meters: strips at both sides, the master column
-    // between them, the crossfader row at the bottom.
-    auto inner = getLocalBounds().reduced (6);
-    inner.removeFromBottom (juce::jmin (inner.getHeight(), 40));
-    inner.removeFromTop (juce::jmin (inner.getHeight(), 20));
+    layout = MixerLayout::of (getWidth(), getHeight());
+    captions.clear();
 
-    const int stripW = (inner.getWidth() - 84) / 2;
-    const int wa = juce::jmin (inner.getWidth(), stripW);
-    const int wb = juce::jmin (stripW, inner.getWidth() - wa);
-    const int rowH = getHeight() < 436 ? 44 : juce::jmin ((getHeight() - 216) / 5, 50);
-
-    auto stripBody = [&] (juce::Rectangle<int> strip)
+    for (size_t d = 0; d < 2; ++d)
     {
-        strip.removeFromTop (juce::jmin (strip.getHeight(), 5 * rowH + 4 + 26 + 4));
-        return strip.reduced (0, 4);
-    };
-    const auto stripA = stripBody (inner.withWidth (wa));
-    const auto stripB = stripBody (inner.withTrimmedLeft (inner.getWidth() - wb));
-    channels[0]->meter.setBounds (stripA.withTrimmedLeft (juce::jmax (0, stripA.getWidth() - 10)));
-    channels[1]->meter.setBounds (stripB.withWidth (juce::jmin (10, stripB.getWidth())));
+        auto& strip = *channels[d];
+        const auto& at = layout.strips[d];
+        const auto knobs = strip.knobs();
+        const auto kills = strip.kills();
 
-    auto centre = inner.withTrimmedLeft (wa + 4).withWidth (juce::jmax (inner.getWidth() - wa - wb - 8, 0));
-    centre.removeFromTop (juce::jmin (centre.getHeight(), 62 + 4 + 58 + 58 + 8 + 26 + 8));
-    masterMeter.setBounds (centre.withSizeKeepingCentre (juce::jmin (22, centre.getWidth()), centre.getHeight()));
-    limiterLabel.setBounds (centre.withTrimmedTop (juce::jmax (0, centre.getHeight() - 14)));
+        for (size_t r = 0; r < knobs.size(); ++r)
+        {
+            knobs[r]->setBounds (at.knobs[r]);
+            captions.push_back ({ knobs[r]->caption.getText().toUpperCase(), at.captions[r] });
+        }
+        for (size_t k = 0; k < kills.size(); ++k)
+            kills[k]->setBounds (at.kills[k]);
+        strip.cue->setBounds (at.cue);
+        strip.fader->setBounds (at.fader);
+        strip.meter.setBounds (at.meter);
+    }
+
+    masterKnob.setBounds (layout.master);
+    cueMixKnob.setBounds (layout.cueMix);
+    cueVolKnob.setBounds (layout.cueVol);
+    quantizeButton.setBounds (layout.quantize);
+    masterMeter.setBounds (layout.masterMeter);
+    crossfader.setBounds (layout.crossfader);
+    limiterLabel.setBounds (layout.limiter);
 }
 
 void MixerPanel::paint (juce::Graphics& g)
@@ -63,11 +138,20 @@ void MixerPanel::paint (juce::Graphics& g)
     g.setColour (colours::panel);
     g.fillRoundedRectangle (0.5f, 0.5f, (float) juce::jmax (W - 1, 0), (float) juce::jmax (H - 1, 0), 3.0f);
 
-    const int letterW = (W - 90) / 2;
     g.setFont (labelFont (16.0f));
     g.setColour (colours::deckA);
-    g.drawText ("A", juce::Rectangle<int> (0, 6, letterW, 18), juce::Justification::centred, false);
+    g.drawText ("A", layout.letters[0], juce::Justification::centred, false);
     g.setColour (colours::deckB);
-    g.drawText ("B", juce::Rectangle<int> (W - letterW, 6, letterW, 18), juce::Justification::centred, false);
+    g.drawText ("B", layout.letters[1], juce::Justification::centred, false);
+
+    g.setFont (labelFont (9.5f));
+    g.setColour (colours::textDim.brighter (0.4f));
+    for (const auto& caption : captions)
+        g.drawText (caption.text, caption.bounds, juce::Justification::centred, true);
+
+    g.setFont (labelFont (10.0f));
+    g.setColour (colours::textDim);
+    g.drawText ("A", layout.crossfaderLetters[0], juce::Justification::centred, false);
+    g.drawText ("B", layout.crossfaderLetters[1], juce::Justification::centred, false);
 }
 } // namespace zuv
