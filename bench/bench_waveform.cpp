@@ -266,7 +266,8 @@ int main()
         std::fprintf (stderr, "warning: the overview redrew its image during the frames\n");
     std::printf ("overview frame at 563 x 40: %.2f %% of a frame\n", framePct);
 
-    std::printf ("waveform: scroll_pct=%.2f scroll2560_pct=%.2f wave_vs_fills=%.2f overview_rebuild_ms=%.2f overview_frame_pct=%.2f\n",
-                 scrollPct[0], scrollPct[1], waveMs / fillsMs, rebuildMs, framePct);
+    std::printf (
+        "waveform: scroll_pct=%.2f scroll2560_pct=%.2f wave_vs_fills=%.2f overview_rebuild_ms=%.2f overview_frame_pct=%.2f\n",
+        scrollPct[0], scrollPct[1], waveMs / fillsMs, rebuildMs, framePct);
     return 0;
 }
