@@ -1,6 +1,7 @@
 #include "app/LoaderJobs.h"
 
 #include "analysis/Analysis.h"
+#include "analysis/SectionList.h"
 #include "app/QuibeProcessor.h"
 #include "engine/TrackDecoding.h"
 #include "library/TagReading.h"
@@ -30,7 +31,8 @@ void CancellableJob::exitSignalSent()
 
 namespace
 {
-/** The analysis fields a deck shows besides its grid: key, gain, phrase, kick and sections. */
+/** The analysis fields a deck shows besides its grid: key, gain, phrase, kick and sections (held to
+    what a record may hold, since a stored analysis comes from the collection file). */
 void takeMarkers (QuibeProcessor::DeckInfo& info, const analysis::Result& result)
 {
     info.key = result.key;
@@ -38,7 +40,7 @@ void takeMarkers (QuibeProcessor::DeckInfo& info, const analysis::Result& result
     info.phraseStart = result.phraseStart;
     info.kickStart = result.kickStart;
     info.kickEnd = result.kickEnd;
-    info.sections = result.sections;
+    info.sections = analysis::boundedSections (result.sections);
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 
 #include "app/DeckRules.h"
 #include "app/LoaderJobs.h"
+#include "ui/DisplayPosition.h"
 
 #include <cmath>
 
@@ -98,16 +99,7 @@ void QuibeProcessor::hotcue (int deck, int n)
     if (engine.trackGeneration.load() != deckTrackGeneration[d])
         return;
 
-    double p = engine.positionSec.load();
-    if (engine.isPlaying.load())
-    {
-        const double dt = juce::jlimit (0.0, 0.1, (juce::Time::getMillisecondCounterHiRes() - engine.blockTimeMs.load()) * 0.001);
-        p += engine.speed.load() * dt;
-
-        const double in = engine.loopInSec.load(), out = engine.loopOutSec.load();
-        if (engine.isLooping.load() && in < out && out <= p)
-            p -= out - in;
-    }
+    double p = zuv::displayPositionSec (zuv::readPlayhead (engine), juce::Time::getMillisecondCounterHiRes());
 
     if (zuv::readGlobalParam (globalParams, zuv::pQuantize) > 0.5f && info.bpm > 0.0)
     {

@@ -3,7 +3,7 @@
 // our files.
 #include "app/LegacyMigration.h"
 #include "app/QuibeProcessor.h"
-#include "common/SupportFolder.h"
+#include "app/SettingsFile.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -25,12 +25,7 @@ public:
         // Reading the flag keeps the load-time migration linked in; it has already run.
         juce::ignoreUnused (zuv::legacyMigrationRan());
 
-        juce::PropertiesFile::Options options;
-        options.applicationName = "Quibe";
-        options.filenameSuffix = ".settings";
-        options.osxLibrarySubFolder = "Application Support";
-        options.folderName = juce::String (zuv::supportFolderPath().string());
-        appProperties.setStorageParameters (options);
+        appProperties.setStorageParameters (zuv::settingsFileOptions());
     }
 
     const juce::String getApplicationName() override { return "Quibe"; }

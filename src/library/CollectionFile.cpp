@@ -1,5 +1,6 @@
 #include "library/CollectionFile.h"
 
+#include "analysis/SectionList.h"
 #include "common/AtomicFile.h"
 #include "library/AttributeValues.h"
 #include "library/StrictXmlReader.h"
@@ -198,7 +199,8 @@ void writeSections (XmlWriter& w, std::string_view name, const TrackEntry& t)
     w.finish();
 }
 
-/** Pairs with an unknown letter or a start that is negative or no number are dropped. */
+/** Pairs with an unknown letter or a start that is negative or no number are dropped; the rest
+    are held to what a record may hold (boundedSections). */
 void readSections (std::string_view value, TrackReading& r)
 {
     auto& sections = r.track.sections;
@@ -218,6 +220,7 @@ void readSections (std::string_view value, TrackReading& r)
                       }
                       return true;
                   });
+    sections = analysis::boundedSections (std::move (sections));
 }
 
 /** All eight points, comma-separated, to a tenth of a millisecond; -1 for an empty one. */

@@ -2,20 +2,33 @@
 
 #include "app/QuibeProcessor.h"
 #include "ui/Colours.h"
+#include "ui/DeckPanelLayout.h"
 #include "ui/LabelFont.h"
 
 namespace zuv
 {
 DeckPanel::DeckPanel (QuibeProcessor& p, int d)
-    : processor (p)
+    : scrollingView (p, d)
+    , overviewView (p, d)
+    , processor (p)
     , deck (d)
 {
-    juce::ignoreUnused (processor);
+    addAndMakeVisible (scrollingView);
+    addAndMakeVisible (overviewView);
 }
 
 void DeckPanel::refresh()
 {
     ++refreshCount;
+    scrollingView.repaint();
+    overviewView.repaint();
+}
+
+void DeckPanel::resized()
+{
+    const auto l = DeckPanelLayout::of (getWidth(), getHeight());
+    scrollingView.setBounds (l.scrollingView);
+    overviewView.setBounds (l.overviewView);
 }
 
 void DeckPanel::paint (juce::Graphics& g)

@@ -1,5 +1,6 @@
 #include "library/CollectionFile.h"
 
+#include "analysis/SectionList.h"
 #include "common/AtomicFile.h"
 #include "support/TempHome.h"
 
@@ -352,14 +353,28 @@ TEST (CollectionFile, ListAttributesAndAnalysedFlag)
     const auto t = parse (document ("sections=\"I:0.000,X:10.000,i:20.000,D:30.000,D30,O:\" hotcues=\"1.5,,2.5\"")).tracks[0];
     ASSERT_EQ (t.sections.size(), 3u);
     EXPECT_EQ (t.sections[0].label, 0);
-    EXPECT_EQ (t.sections[1].label, 4);
-    EXPECT_EQ (t.sections[1].start, 30.0);
-    EXPECT_EQ (t.sections[2].label, 5); // "O:" reads as OUTRO at 0
+    EXPECT_EQ (t.sections[1].label, 5); // "O:" reads as OUTRO at 0, so it moves up to its start
+    EXPECT_EQ (t.sections[1].start, 0.0);
+    EXPECT_EQ (t.sections[2].label, 4);
+    EXPECT_EQ (t.sections[2].start, 30.0);
     EXPECT_EQ (t.hotcues[0], 1.5);
     EXPECT_EQ (t.hotcues[1], 0.0);
     EXPECT_EQ (t.hotcues[2], 2.5);
     for (size_t i = 3; i < 8; ++i)
         EXPECT_EQ (t.hotcues[i], -1.0);
+}
+
+TEST (CollectionFile, SectionsEnterARecordBoundedAndInOrder)
+{
+    // A damaged file with 100000 sections, latest first, and starts that are no time at all.
+    juce::StringArray tokens { "D:nan", "D:inf", "D:-5.000" };
+    for (int i = 99999; i >= 0; --i)
+        tokens.add ("M:" + juce::String (i) + ".000");
+    const auto t = parse (document ("sections=\"" + tokens.joinIntoString (",") + "\"")).tracks[0];
+
+    ASSERT_EQ (t.sections.size(), zuv::analysis::kMaxSections);
+    for (size_t i = 0; i < t.sections.size(); ++i)
+        EXPECT_EQ (t.sections[i].start, (double) i) << "the earliest, ascending";
 }
 
 TEST (CollectionFile, StructureRules)

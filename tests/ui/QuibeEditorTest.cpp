@@ -133,7 +133,7 @@ TEST_F (QuibeEditorTest, InterfaceActionsReachTheBrowserAndTheAutoDjBar)
     EXPECT_EQ (editor->autoDjBar.toggleCount, 1);
 }
 
-TEST_F (QuibeEditorTest, TimerPhasesAndAnIdleWindowRepaintsOnlyTheLoadReadout)
+TEST_F (QuibeEditorTest, TimerPhasesAndAnIdleWindowRepaintsOnlyTheWaveformsAndTheLoadReadout)
 {
     int linkReads = 0;
     editor->setLinkStatusSource (
@@ -157,16 +157,28 @@ TEST_F (QuibeEditorTest, TimerPhasesAndAnIdleWindowRepaintsOnlyTheLoadReadout)
     EXPECT_EQ (linkReads, 2);
     EXPECT_EQ (editor->browser.refreshCount, 1) << "k = 5";
 
+    // The waveform views show a moving track, so they repaint on every tick; nothing else does.
+    juce::RectangleList<int> views;
+    for (auto* deck : { &editor->deckA, &editor->deckB })
+        for (juce::Component* view : { (juce::Component*) &deck->scrollingView, (juce::Component*) &deck->overviewView })
+            views.add (editor->getLocalArea (view, view->getLocalBounds()));
+    const auto outsideTheViews = [&]
+    {
+        auto areas = recorder.take();
+        EXPECT_TRUE (areas.containsRectangle (views.getRectangle (0)) && areas.containsRectangle (views.getRectangle (3)));
+        areas.subtract (views);
+        return areas;
+    };
     ticks (23); // k = 6 .. 28
     EXPECT_EQ (editor->browser.refreshCount, 4);
-    EXPECT_TRUE (recorder.isEmpty()) << "nothing changed, nothing repainted";
+    EXPECT_TRUE (outsideTheViews().isEmpty()) << "nothing else changed, nothing else repainted";
 
     ticks (1); // k = 29
     EXPECT_EQ (editor->tick, 30);
     EXPECT_EQ (editor->deckA.refreshCount, 30);
     EXPECT_EQ (editor->autoDjBar.refreshCount, 10);
     EXPECT_EQ (editor->browser.refreshCount, 5);
-    const auto repainted = recorder.take();
+    const auto repainted = outsideTheViews();
     EXPECT_EQ (repainted.getNumRectangles(), 1);
     EXPECT_EQ (repainted.getBounds(), R (0, 0, 1500, 42)) << "the top bar for the load readout";
     EXPECT_EQ (editor->cpuLoad, 0.0f);
