@@ -309,11 +309,16 @@ TEST_F (QuibeEditorLearnTest, InARealWindowTheMenuShowsAndEscapeArrives)
     editor->setLearnMode (true);
     zuv::test::pumpFor (100);
 
+    // Other tests may show windows on the same display: raise and activate the editor's window
+    // before each click or key, and aim the clicks in its own coordinates.
+    const auto window = juce::String ((juce::uint64) (juce::pointer_sized_uint) editor->getWindowHandle());
     auto clickAt = [&] (const juce::Component& c, const char* button)
     {
-        const auto p = editor->localPointToGlobal (c.getBounds().getCentre());
-        return run ({ "xdotool", "mousemove", "--sync", juce::String (p.x), juce::String (p.y), "click", button });
+        const auto p = c.getBounds().getCentre();
+        return run ({ "xdotool", "windowactivate", "--sync", window, "mousemove", "--window", window, juce::String (p.x),
+                      juce::String (p.y), "click", button });
     };
+    auto typeEscape = [&] { return run ({ "xdotool", "windowactivate", "--sync", window, "key", "Escape" }); };
 
     // A right click on the two-choice control opens the framework's menu with its two items.
     ASSERT_TRUE (clickAt (browse, "3"));
@@ -332,11 +337,11 @@ TEST_F (QuibeEditorLearnTest, InARealWindowTheMenuShowsAndEscapeArrives)
     ASSERT_TRUE (zuv::test::pumpUntil ([&] { return processor->midiMap.learning.load(); }));
     EXPECT_EQ (processor->midiMap.pendingLearn.target, "xfader");
 
-    ASSERT_TRUE (run ({ "xdotool", "key", "Escape" }));
+    ASSERT_TRUE (typeEscape());
     ASSERT_TRUE (zuv::test::pumpUntil ([&] { return ! processor->midiMap.learning.load(); }));
     zuv::test::pumpFor (50);
     EXPECT_NE (editor->learnOverlay, nullptr) << "the first Esc only disarms";
 
-    ASSERT_TRUE (run ({ "xdotool", "key", "Escape" }));
+    ASSERT_TRUE (typeEscape());
     EXPECT_TRUE (zuv::test::pumpUntil ([&] { return editor->learnOverlay == nullptr; }));
 }
