@@ -1,5 +1,7 @@
 #include "control/MidiLearn.h"
 
+#include <algorithm>
+
 namespace zuv
 {
 const juce::Identifier kLearnChoicesProperty { "midiLearnChoices" };
@@ -49,5 +51,28 @@ std::vector<LearnChoice> learnChoicesOf (const juce::Component& control)
         choices.push_back (choice);
     }
     return choices;
+}
+
+void collectLearnables (juce::Component& root, std::vector<Learnable>& out, const std::vector<const juce::Component*>& excluded)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (! child->isVisible() || std::find (excluded.begin(), excluded.end(), child) != excluded.end())
+            continue;
+
+        auto choices = learnChoicesOf (*child);
+        if (choices.empty())
+            collectLearnables (*child, out, excluded);
+        else
+            out.push_back ({ child, std::move (choices) });
+    }
+}
+
+bool isVisibleWithin (const juce::Component& control, const juce::Component* root)
+{
+    for (const auto* c = &control; c != root; c = c->getParentComponent())
+        if (c == nullptr || ! c->isVisible())
+            return false;
+    return true;
 }
 } // namespace zuv

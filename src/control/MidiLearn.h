@@ -31,4 +31,25 @@ void tagLearnableMenu (juce::Component& control, const std::vector<LearnChoice>&
 /** A control's choices as tagged; empty when it is not learnable. Missing keys read as empty
     texts and zeros. [message thread] */
 std::vector<LearnChoice> learnChoicesOf (const juce::Component& control);
+
+/** A learnable control found in the editor's tree, with its choices as they were when learn mode
+    began. The control is held by a safe pointer: panels rebuild and views switch while learn mode
+    is on, and a control deleted meanwhile reads as null and is passed over. */
+struct Learnable
+{
+    juce::Component::SafePointer<juce::Component> component;
+    std::vector<LearnChoice> choices;
+};
+
+/** Appends the learnable controls under root, depth first in child order: a child whose visible
+    flag is clear, or that is listed in excluded, is skipped with everything under it; a tagged
+    child is taken and its own children are not searched; an untagged one is searched.
+    [message thread] */
+void collectLearnables (juce::Component& root, std::vector<Learnable>& out, const std::vector<const juce::Component*>& excluded);
+
+/** Whether control and each of its parents up to (not including) root have their visible flag
+    set; false for a control that is no longer inside root. Not isShowing(), which also asks for
+    a window on the desktop: that is false in every headless paint and while the window is
+    minimised, and learn mode must behave the same in both. [message thread] */
+bool isVisibleWithin (const juce::Component& control, const juce::Component* root);
 } // namespace zuv

@@ -42,8 +42,9 @@ public:
     void showMenu (const MenuModel& menu, std::function<void (int)> onResult) override
     {
         auto options = juce::PopupMenu::Options();
+        // A menu at a component answers 0 once that component is gone, whatever was chosen.
         if (menu.target != nullptr)
-            options = options.withTargetComponent (menu.target);
+            options = options.withTargetComponent (menu.target).withDeletionCheck (*menu.target);
 
         buildPopupMenu (menu.items)
             .showMenuAsync (options,

@@ -53,7 +53,8 @@ struct MenuModel
 {
     std::vector<MenuItem> items;
     /** Shown at this component, or at the mouse when null. With none, the framework's default
-        look draws the menu; with one, the look of the component. */
+        look draws the menu; with one, the look of the component, and the answer is 0 when the
+        component was deleted before the menu closed. */
     juce::Component* target = nullptr;
 };
 

@@ -63,6 +63,7 @@ QuibeEditor::~QuibeEditor()
     processor.onUiAction = nullptr;
     processor.midiMap.cancelLearn();
     setLookAndFeel (nullptr); // it goes before the children do
+    learnOverlay.reset();
 }
 
 void QuibeEditor::setLinkStatusSource (std::function<zuv::LinkStatus()> source)
@@ -116,13 +117,36 @@ void QuibeEditor::resized()
     mixer.setBounds (layout.mixer);
     browser.setBounds (layout.browser);
 
+    if (learnOverlay != nullptr)
+    {
+        learnOverlay->setBounds (getLocalBounds());
+        learnOverlay->banner = layout.learnBanner;
+    }
+
     buildLogo();
 }
 
 bool QuibeEditor::keyPressed (const juce::KeyPress& key)
 {
-    // Esc belongs to MIDI learn mode, and without its overlay the editor leaves it alone.
-    if (key.getModifiers().isShiftDown())
+    // Esc belongs to MIDI learn mode, and without its overlay the editor leaves it alone. It first
+    // disarms an armed control, then leaves.
+    const auto mods = key.getModifiers();
+    if (learnOverlay != nullptr && key.isKeyCode (juce::KeyPress::escapeKey)
+        && ! (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown()))
+    {
+        if (processor.midiMap.learning.load())
+        {
+            processor.midiMap.cancelLearn();
+            learnOverlay->repaintIfMoved();
+        }
+        else
+        {
+            setLearnMode (false);
+        }
+        return true;
+    }
+
+    if (mods.isShiftDown())
     {
         if (key.isKeyCode (juce::KeyPress::leftKey))
         {
@@ -162,6 +186,10 @@ void QuibeEditor::handleUiAction (int action, int deck)
 void QuibeEditor::timerCallback()
 {
     const auto k = tick;
+
+    // A learn completed by the mapper's timer shows here, without a click.
+    if (learnOverlay != nullptr)
+        learnOverlay->repaintIfMoved();
 
     deckA.refresh();
     deckB.refresh();
@@ -241,6 +269,36 @@ void QuibeEditor::showSettings()
 {
 }
 
-void QuibeEditor::setLearnMode (bool)
+void QuibeEditor::setLearnMode (bool on)
 {
+    if (! on)
+    {
+        if (learnOverlay == nullptr)
+            return;
+        processor.midiMap.cancelLearn();
+        learnOverlay.reset();
+        return;
+    }
+
+    if (learnOverlay != nullptr)
+        return;
+
+    learnOverlay = std::make_unique<zuv::LearnOverlay> (processor.midiMap);
+    // DONE is clicked inside the overlay's mouse handler, which must not delete the overlay.
+    learnOverlay->onDone = [self = juce::Component::SafePointer<QuibeEditor> (this)]
+    {
+        juce::MessageManager::callAsync (
+            [self]
+            {
+                if (self != nullptr)
+                    self->setLearnMode (false);
+            });
+    };
+
+    addAndMakeVisible (*learnOverlay); // the last child, above all others
+    learnOverlay->setBounds (getLocalBounds());
+    learnOverlay->banner = layout.learnBanner;
+    zuv::collectLearnables (*this, learnOverlay->learnables, { learnOverlay.get() });
+    learnOverlay->repaintIfMoved();
+    grabKeyboardFocus();
 }

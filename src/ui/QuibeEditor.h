@@ -3,6 +3,7 @@
 #include "autodj/AutoDjBar.h"
 #include "browser/BrowserPanel.h"
 #include "control/GearButton.h"
+#include "control/LearnOverlay.h"
 #include "ui/DeckPanel.h"
 #include "ui/EditorLayout.h"
 #include "ui/LinkButtonView.h"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QuibeProcessor;
 
@@ -43,7 +45,11 @@ public:
     void updateLinkButton();
     /** The gear's click: opens or closes the settings popup. Does nothing until there is one. */
     void showSettings();
-    /** Enters or leaves MIDI learn mode. Does nothing until there is a learn overlay. */
+    /** Enters MIDI learn mode (when not in it): the learn overlay over every other child, with
+        the learnables collected from the whole editor but the overlay, and the keyboard focus on
+        the editor so Esc arrives here. Leaving disarms the mapper and deletes the overlay. The
+        overlay's DONE leaves from a posted call. Call it with true from a posted call too, after
+        deleting whatever should not be collected (the settings popup). */
     void setLearnMode (bool on);
 
     /** The processor's onUiAction while the editor exists: 24 load (onto deck), 25 browse up,
@@ -66,6 +72,8 @@ public:
     int64_t tick = 0;     ///< timer ticks so far; the schedule depends only on it
     float cpuLoad = 0.0f; ///< the processing load shown in the top bar, 0 .. 1
     zuv::GearButton gearButton;
+    /** The MIDI-learn overlay; null outside learn mode. Last, so it goes first. */
+    std::unique_ptr<zuv::LearnOverlay> learnOverlay;
 
 private:
     void linkClicked();

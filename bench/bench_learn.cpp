@@ -1,0 +1,201 @@
+// MIDI learn mode's cost on the message thread, on a 1500 x 900 editor whose panels hold 150
+// tagged controls (five of them with two choices), 60 of them mapped:
+// - the learn overlay's paint over the editor (veil, 150 outlines, 60 labels, the banner), the
+//   median of 31 paints; target at most 3 ms. For scale, in the same run: the editor's own full
+//   paint under it, and the veil alone (the floor of any overlay covering the window).
+// - collectLearnables over the editor's tree, as entering learn mode runs it, the median of 31
+//   runs of 100 calls; target at most 0.5 ms. For scale: a bare walk over the same tree.
+//
+// The summary lines come last, one per topic, in the order the topics run:
+// learn: overlay_ms=<x> collect_ms=<x>
+
+#include "app/QuibeProcessor.h"
+#include "control/LearnOverlay.h"
+#include "ui/QuibeEditor.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double kFrameMs = 1000.0 / 60.0;
+constexpr int kRuns = 31;
+
+void isolateHome()
+{
+    char pattern[] = "/tmp/quibe-bench-learn.XXXXXX";
+    const char* folder = mkdtemp (pattern);
+    if (folder == nullptr)
+    {
+        std::perror ("mkdtemp");
+        std::exit (1);
+    }
+    const std::string config = std::string (folder) + "/.config";
+    juce::File (config).createDirectory();
+    setenv ("HOME", folder, 1);
+    setenv ("XDG_CONFIG_HOME", config.c_str(), 1);
+}
+
+double nowMs()
+{
+    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+/** The median of kRuns runs of work, in milliseconds, divided by perRun. */
+double medianMs (const std::function<void()>& work, int perRun = 1)
+{
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i)
+    {
+        const double start = nowMs();
+        for (int k = 0; k < perRun; ++k)
+            work();
+        times.push_back ((nowMs() - start) / perRun);
+    }
+    std::sort (times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+/** The editor's panels filled with tagged controls in rows, as the real panels are: each control
+    inside a small untagged group, as knobs and buttons sit in their rows. */
+struct TaggedTree
+{
+    TaggedTree (QuibeEditor& editor, zuv::MidiMapper& mapper)
+    {
+        struct Share
+        {
+            juce::Component* panel;
+            int controls;
+        };
+        const Share shares[] = { { &editor.deckA, 50 }, { &editor.mixer, 30 }, { &editor.deckB, 50 }, { &editor.browser, 20 } };
+
+        int index = 0;
+        for (const auto& share : shares)
+        {
+            const auto area = share.panel->getLocalBounds().reduced (6);
+            const int perRow = 10, rows = (share.controls + perRow - 1) / perRow;
+            const int cellW = area.getWidth() / perRow, cellH = juce::jmax (1, area.getHeight() / rows);
+            for (int row = 0; row < rows; ++row)
+            {
+                auto& group = *groups.emplace_back (std::make_unique<juce::Component>());
+                share.panel->addAndMakeVisible (group);
+                group.setBounds (area.getX(), area.getY() + row * cellH, area.getWidth(), cellH);
+                for (int i = 0; i < perRow && row * perRow + i < share.controls; ++i)
+                {
+                    auto& control = *controls.emplace_back (std::make_unique<juce::Component>());
+                    group.addAndMakeVisible (control);
+                    control.setBounds (i * cellW + 4, 10, cellW - 8, cellH - 20);
+                    const auto target = "control" + juce::String (index);
+                    if (index % 30 == 7)
+                        zuv::tagLearnableMenu (control, { { target + "Up", 4, 0.0f, "Browse up (previous track)" },
+                                                          { target + "Down", 4, 0.0f, "Browse down (next track)" } });
+                    else
+                        zuv::tagLearnable (control, target, 0);
+
+                    // 60 of the 150 mapped: two of every five.
+                    if (index % 5 < 2)
+                        mapper.mappings.push_back ({ index % 2 == 0, 1 + index % 16, index % 128,
+                                                     index % 30 == 7 ? target + "Up" : target, index % 30 == 7 ? 4 : 0, 0.0f });
+                    ++index;
+                }
+            }
+        }
+        mapper.rebuild();
+    }
+
+    std::vector<std::unique_ptr<juce::Component>> groups, controls;
+};
+
+int countVisible (const juce::Component& root)
+{
+    int n = 0;
+    for (const auto* child : root.getChildren())
+        if (child->isVisible())
+            n += 1 + countVisible (*child);
+    return n;
+}
+
+/** Learn mode's figures; returns the summary line. */
+std::string benchLearn (QuibeProcessor& p)
+{
+    QuibeEditor editor (p);
+    editor.stopTimer();
+    editor.setVisible (true);
+    TaggedTree tree (editor, p.midiMap);
+
+    editor.setLearnMode (true);
+    auto& overlay = *editor.learnOverlay;
+    std::printf ("learn mode: %zu learnables, %zu mappings, at %d x %d\n", overlay.learnables.size(), p.midiMap.mappings.size(),
+                 editor.getWidth(), editor.getHeight());
+    p.midiMap.arm ("control3", 0, 0.0f); // one control armed, as while waiting for the controller
+
+    juce::Image canvas (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    overlay.setVisible (false);
+    const double editorMs = medianMs (
+        [&]
+        {
+            juce::Graphics g (canvas);
+            editor.paintEntireComponent (g, true);
+        });
+    overlay.setVisible (true);
+    const double overlayMs = medianMs (
+        [&]
+        {
+            juce::Graphics g (canvas);
+            overlay.paintEntireComponent (g, true);
+        });
+    const double veilMs = medianMs (
+        [&]
+        {
+            juce::Graphics g (canvas);
+            g.fillAll (juce::Colour (0x66000000));
+        });
+    std::printf ("overlay paint: %.3f ms (%.1f %% of a frame), %.2f x the editor's own full paint (%.3f ms), "
+                 "%.2f x the veil alone (%.3f ms)\n",
+                 overlayMs, 100.0 * overlayMs / kFrameMs, overlayMs / editorMs, editorMs, overlayMs / veilMs, veilMs);
+
+    std::vector<zuv::Learnable> found;
+    found.reserve (256);
+    const std::vector<const juce::Component*> excluded { &overlay };
+    const double collectMs = medianMs (
+        [&]
+        {
+            found.clear();
+            zuv::collectLearnables (editor, found, excluded);
+        },
+        100);
+    int visible = 0;
+    const double walkMs = medianMs ([&] { visible = countVisible (editor); }, 100);
+    std::printf ("collectLearnables: %.4f ms for %zu of %d visible components, %.2f x a bare walk of the tree (%.4f ms)\n",
+                 collectMs, found.size(), visible, collectMs / walkMs, walkMs);
+
+    editor.setLearnMode (false);
+    char line[128];
+    std::snprintf (line, sizeof line, "learn: overlay_ms=%.3f collect_ms=%.4f", overlayMs, collectMs);
+    return line;
+}
+} // namespace
+
+int main()
+{
+    isolateHome();
+    const juce::ScopedJuceInitialiser_GUI juce;
+
+    std::vector<std::string> summaries;
+    {
+        QuibeProcessor p;
+        summaries.push_back (benchLearn (p));
+    }
+
+    for (const auto& s : summaries)
+        std::printf ("%s\n", s.c_str());
+    return 0;
+}
