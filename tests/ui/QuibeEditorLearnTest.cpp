@@ -164,14 +164,17 @@ TEST_F (QuibeEditorLearnTest, TheTimerRepaintsTheOverlayOnlyWhenTheLearnStateMov
     editor->setLearnMode (true);
     auto& recorder = RepaintRecorder::attachTo (*editor);
 
+    // The waveform views and the load readout repaint on every tick whatever the overlay does; the
+    // overlay's own repaint is the only one that reaches the logo's corner.
+    const juce::Point<int> logoCorner { 2, 2 };
     ticks (3);
-    EXPECT_TRUE (recorder.isEmpty()) << "entering painted and stored the state";
+    EXPECT_FALSE (recorder.take().containsPoint (logoCorner)) << "entering painted and stored the state";
 
     processor->midiMap.arm ("xfader", 0, 0.0f); // as a menu answer would
     ticks (1);
     EXPECT_EQ (recorder.take().getBounds(), editor->getLocalBounds()) << "the overlay, over everything";
     ticks (2);
-    EXPECT_TRUE (recorder.isEmpty());
+    EXPECT_FALSE (recorder.take().containsPoint (logoCorner));
 }
 
 TEST_F (QuibeEditorLearnTest, ResizingKeepsTheOverlayFullAndTheBannerInPlace)
