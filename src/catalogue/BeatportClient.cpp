@@ -44,6 +44,14 @@ juce::int64 tokenLifetimeMs (const juce::var& expiresIn)
     return std::max ((juce::int64) seconds, (juce::int64) 60) * 1000;
 }
 
+// One callback in a list, moved rather than copied (a list's braces would copy it).
+std::vector<Client::PreviewCallback> only (Client::PreviewCallback callback)
+{
+    std::vector<Client::PreviewCallback> list;
+    list.push_back (std::move (callback));
+    return list;
+}
+
 juce::String signInReason (const juce::var& reply, const juce::StringArray& secrets)
 {
     for (const auto* key : { "error_description", "error", "detail" })
@@ -252,16 +260,16 @@ void Client::fetchPreview (const Track& track, PreviewCallback callback)
 void Client::previewJob (const Track& track, PreviewCallback callback)
 {
     if (track.sampleUrl.isEmpty() || ! address::isAllowed (track.sampleUrl, transport.allowPlainHttpToLoopbackForTests))
-        return answer ({ std::move (callback) }, {}, kNoPreviewText);
+        return answer (only (std::move (callback)), {}, kNoPreviewText);
 
     // Without a home folder there is no cache, and the clip must not land at the root.
     const auto folder = getPreviewsFolder();
     if (folder == juce::File())
-        return answer ({ std::move (callback) }, {}, kCantSavePreviewText);
+        return answer (only (std::move (callback)), {}, kCantSavePreviewText);
 
     const auto clip = previewClipFile (folder, track);
     if (isFinishedClip (clip))
-        return answer ({ std::move (callback) }, clip, {});
+        return answer (only (std::move (callback)), clip, {});
 
     const auto key = clip.getFullPathName();
     {

@@ -61,6 +61,12 @@ fi
 QUIBE_REAL_KEYRING_TESTS=1 "$QUIBE_TESTS" --gtest_filter='RealKeyring.*' --gtest_color=no
 INSIDE
 
+# Under the address sanitizer, the suppressions the test scripts use elsewhere apply here too.
+# GLib has no frame pointers: only the slow unwinder sees the library frames they name.
+suppressions="$(cd "$(dirname "$0")/../support" && pwd)/lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$suppressions:print_suppressions=0}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+
 output="$root/output.txt"
 env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS \
     HOME="$root" XDG_DATA_HOME="$root/data" XDG_RUNTIME_DIR="$root/run" QUIBE_TESTS="$tests" \
