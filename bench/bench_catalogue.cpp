@@ -2,16 +2,35 @@
 // framework's JSON reader, then the tracks out of the parsed value) against the framework's JSON
 // reader alone, on a generated reply of about 1 MB (2,000 tracks). The guard and the track
 // reading should add at most half of what parsing costs: ratio <= 1.5.
+//
+// Then the preview cache: a request for a finished clip among 10,000 track folders, from
+// fetchPreview until its callback runs on the message thread (median at most 2 ms), against the
+// bare round trip of an empty job on a pool to the message thread; and the clip names of 10,000
+// tracks against the framework's legal-file-name rule alone.
+#include "catalogue/BeatportClient.h"
 #include "catalogue/GuardedJson.h"
+#include "catalogue/PreviewClips.h"
 #include "catalogue/ReplyReading.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 #include <vector>
+
+namespace juce
+{
+// The platform's single step of the message loop (juce_events on Linux), so the bench needs no
+// modal loops.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -58,6 +77,107 @@ double median (std::vector<double> v)
     std::sort (v.begin(), v.end());
     return v[v.size() / 2];
 }
+
+constexpr int kClipFolders = 10'000;
+constexpr int kHitRounds = 301;
+constexpr int kNamedTracks = 10'000;
+
+/** Runs the message loop until the flag is set; false after five seconds. */
+bool dispatchUntil (const std::atomic<bool>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (! done.load())
+    {
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            std::this_thread::yield();
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+    }
+    return true;
+}
+
+zuv::beatport::Track clipTrack (int id)
+{
+    zuv::beatport::Track t;
+    t.id = id;
+    t.artists = "Artist " + juce::String (id % 97) + ", Featured " + juce::String (id % 13);
+    t.name = "Track Title " + juce::String (id);
+    t.mix = id % 3 == 0 ? juce::String::fromUTF8 ("\xe6\xb7\xb1\xe5\xa4\x9c") + " Remix: Part " + juce::String (id % 5)
+                        : juce::String ("Extended Mix");
+    t.sampleUrl = "https://samples.example/" + juce::String (id) + ".LOFI.mp3?Expires=1700000000&Signature=abc%2Bxyz";
+    return t;
+}
+
+struct ClipFigures
+{
+    double hitMs = 0, floorMs = 0, nameUs = 0, legalUs = 0;
+    bool ok = false;
+};
+
+ClipFigures measureClips (const juce::File& previews)
+{
+    ClipFigures figures;
+
+    // The cache as a long-used one looks: one folder per track, each with its finished clip.
+    for (int id = 1; id <= kClipFolders; ++id)
+    {
+        const auto clip = zuv::beatport::previewClipFile (previews, clipTrack (id));
+        std::filesystem::create_directories (clip.getParentDirectory().getFullPathName().toStdString());
+        std::ofstream (clip.getFullPathName().toStdString(), std::ios::binary) << "ID3 clip";
+    }
+
+    zuv::beatport::Client::Options options;
+    options.previewsDir = previews;
+    zuv::beatport::Client client (options);
+    juce::ThreadPool floorPool (2);
+
+    std::vector<double> hitMs, floorMs;
+    bool ok = true;
+    for (int round = 0; round < kHitRounds; ++round)
+    {
+        std::atomic<bool> done { false };
+        bool found = false;
+        const auto track = clipTrack (1 + (round * 7919) % kClipFolders);
+
+        auto start = std::chrono::steady_clock::now();
+        client.fetchPreview (track,
+                             [&] (juce::File clip, juce::String error)
+                             {
+                                 found = error.isEmpty() && clip.existsAsFile();
+                                 done = true;
+                             });
+        ok = dispatchUntil (done) && found && ok;
+        hitMs.push_back (msSince (start));
+
+        done = false;
+        start = std::chrono::steady_clock::now();
+        floorPool.addJob ([&] { juce::MessageManager::callAsync ([&] { done = true; }); });
+        ok = dispatchUntil (done) && ok;
+        floorMs.push_back (msSince (start));
+    }
+
+    std::vector<zuv::beatport::Track> tracks;
+    for (int id = 1; id <= kNamedTracks; ++id)
+        tracks.push_back (clipTrack (id));
+
+    std::vector<double> nameUs, legalUs;
+    size_t bytes = 0;
+    for (int round = 0; round < 9; ++round)
+    {
+        auto start = std::chrono::steady_clock::now();
+        for (const auto& t : tracks)
+            bytes += zuv::beatport::clipName (t).getNumBytesAsUTF8();
+        nameUs.push_back (msSince (start) * 1000.0 / kNamedTracks);
+
+        start = std::chrono::steady_clock::now();
+        for (const auto& t : tracks)
+            bytes += juce::File::createLegalFileName (t.artists + " - " + t.title()).getNumBytesAsUTF8();
+        legalUs.push_back (msSince (start) * 1000.0 / kNamedTracks);
+    }
+
+    figures = { median (hitMs), median (floorMs), median (nameUs), median (legalUs), ok && bytes > 0 };
+    return figures;
+}
 } // namespace
 
 int main()
@@ -93,8 +213,18 @@ int main()
     std::printf ("reply: %d bytes, %zu of %d tracks read; median of %d rounds\n", reply.getNumBytesAsUTF8(), tracksRead, kTracks,
                  kRounds);
     std::printf ("JSON::parse alone %.2f ms; guard + parse + tracks %.2f ms (target: at most 1.5 times)\n", parse, read);
+
+    const juce::ScopedJuceInitialiser_GUI juceForTheMessageLoop;
+    const auto clips = measureClips (home.getChildFile ("Beatport Previews"));
+    std::printf ("cache hit among %d folders: %.3f ms median of %d (target: at most 2 ms; %.0f%% of it); "
+                 "an empty pool job's round trip %.3f ms\n",
+                 kClipFolders, clips.hitMs, kHitRounds, clips.hitMs / 2.0 * 100.0, clips.floorMs);
+    std::printf ("clip names of %d tracks: %.2f us each; the legal-file-name rule alone %.2f us (%.2f times)\n", kNamedTracks,
+                 clips.nameUs, clips.legalUs, clips.nameUs / clips.legalUs);
+
     std::printf ("catalogue: parse_ms=%.2f read_ms=%.2f ratio=%.2f\n", parse, read, read / parse);
+    std::printf ("clips: hit_ms=%.3f name_us=%.2f\n", clips.hitMs, clips.nameUs);
 
     home.deleteRecursively();
-    return tracksRead == (size_t) kTracks ? 0 : 1;
+    return tracksRead == (size_t) kTracks && clips.ok ? 0 : 1;
 }

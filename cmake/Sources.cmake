@@ -18,3 +18,8 @@ target_include_directories(quibe_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(quibe_core PUBLIC quibe_juce brq)
 target_link_libraries(quibe_core PUBLIC PkgConfig::QUIBE_FFMPEG)
 target_compile_options(quibe_core PRIVATE -Wall -Wextra -Wno-unused-parameter)
+if(QUIBE_WITH_LIBSECRET)
+    # Public, so the keyring's own tests can tell whether the build has it.
+    target_link_libraries(quibe_core PUBLIC PkgConfig::QUIBE_LIBSECRET)
+    target_compile_definitions(quibe_core PUBLIC QUIBE_HAS_LIBSECRET=1)
+endif()

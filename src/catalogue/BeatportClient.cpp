@@ -3,6 +3,7 @@
 #include "common/SupportFolder.h"
 #include "catalogue/ErrorText.h"
 #include "catalogue/GuardedJson.h"
+#include "catalogue/PreviewClips.h"
 #include "catalogue/ReplyReading.h"
 
 #include <juce_events/juce_events.h>
@@ -43,6 +44,14 @@ juce::int64 tokenLifetimeMs (const juce::var& expiresIn)
     return std::max ((juce::int64) seconds, (juce::int64) 60) * 1000;
 }
 
+// One callback in a list, moved rather than copied (a list's braces would copy it).
+std::vector<Client::PreviewCallback> only (Client::PreviewCallback callback)
+{
+    std::vector<Client::PreviewCallback> list;
+    list.push_back (std::move (callback));
+    return list;
+}
+
 juce::String signInReason (const juce::var& reply, const juce::StringArray& secrets)
 {
     for (const auto* key : { "error_description", "error", "detail" })
@@ -62,6 +71,7 @@ Client::Client (Options options)
     : baseUrl (options.baseUrl)
     , previewsDir (previewsFolderOr (options.previewsDir))
     , nowMs (clockOr (std::move (options.nowMs)))
+    , previewLimits (options.previewLimits)
     , transport { &streams, options.allowPlainHttpToLoopbackForTests, options.connectTimeoutMs, options.requestDeadlineMs,
                   kMaxBodyBytes }
 {
@@ -203,6 +213,14 @@ Client::SearchResult Client::searchNow (const juce::String& query)
         }
 
         result.tracks = readTracks (parseJson (body));
+
+        // A clip address the client would not open is no preview at all, so the row says so
+        // rather than failing when it is played.
+        for (auto& track : result.tracks)
+            if (track.sampleUrl.isNotEmpty()
+                && ! address::isAllowed (track.sampleUrl, transport.allowPlainHttpToLoopbackForTests))
+                track.sampleUrl.clear();
+
         return result;
     }
 
@@ -230,6 +248,62 @@ void Client::search (const juce::String& query, std::function<void (SearchResult
 
                     callback (result);
                 });
+        });
+}
+
+void Client::fetchPreview (const Track& track, PreviewCallback callback)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    pool.addJob ([this, track, callback = std::move (callback)]() mutable { previewJob (track, std::move (callback)); });
+}
+
+void Client::previewJob (const Track& track, PreviewCallback callback)
+{
+    if (track.sampleUrl.isEmpty() || ! address::isAllowed (track.sampleUrl, transport.allowPlainHttpToLoopbackForTests))
+        return answer (only (std::move (callback)), {}, kNoPreviewText);
+
+    // Without a home folder there is no cache, and the clip must not land at the root.
+    const auto folder = getPreviewsFolder();
+    if (folder == juce::File())
+        return answer (only (std::move (callback)), {}, kCantSavePreviewText);
+
+    const auto clip = previewClipFile (folder, track);
+    if (isFinishedClip (clip))
+        return answer (only (std::move (callback)), clip, {});
+
+    const auto key = clip.getFullPathName();
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        auto [running, isNew] = downloads.try_emplace (key);
+        running->second.push_back (std::move (callback));
+        if (! isNew)
+            return; // the running download answers this request too
+    }
+
+    // A download that ended between the look above and joining has left its clip.
+    juce::String error;
+    if (! isFinishedClip (clip))
+        error = downloadPreview (transport, track.sampleUrl, clip, previewLimits);
+
+    std::vector<PreviewCallback> waiting;
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        const auto running = downloads.find (key);
+        waiting = std::move (running->second);
+        downloads.erase (running);
+    }
+
+    answer (std::move (waiting), error.isEmpty() ? clip : juce::File(), error);
+}
+
+void Client::answer (std::vector<PreviewCallback> callbacks, const juce::File& clip, const juce::String& error) const
+{
+    juce::MessageManager::callAsync (
+        [a = alive, callbacks = std::move (callbacks), clip, error]
+        {
+            for (const auto& callback : callbacks)
+                if (*a)
+                    callback (clip, error);
         });
 }
 } // namespace zuv::beatport

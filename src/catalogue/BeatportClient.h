@@ -2,6 +2,7 @@
 
 #include "catalogue/Credentials.h"
 #include "catalogue/Http.h"
+#include "catalogue/PreviewDownload.h"
 #include "catalogue/StreamRegistry.h"
 #include "catalogue/Track.h"
 
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -18,15 +20,16 @@ namespace zuv::beatport
 /** The catalogue API's base address (version 4); request paths are appended to it. */
 inline constexpr const char* kApiBaseUrl = "https://api.beatport.com/v4";
 
-/** The catalogue client: sign-in with the client-credentials grant and its token cache, and
-    searches, run on the client's own pool "Beatport" of two threads.
+/** The catalogue client: sign-in with the client-credentials grant and its token cache,
+    searches, and the preview clip cache, run on the client's own pool "Beatport" of two threads.
 
-    Threads: the message thread constructs and destroys the client and calls setCredentials and
-    search; the pool threads run searchNow and take `mutex` only to copy or store the credentials
-    and the token, never across a request. Results reach the message thread by asynchronous calls
-    that are dropped once the destructor has begun (`alive`) and, for a search, once a newer search
-    has started (`generation`). The destructor cancels every open request, so it returns at once
-    rather than waiting for a slow server. */
+    Threads: the message thread constructs and destroys the client and calls setCredentials,
+    search and fetchPreview; the pool threads run searchNow and the downloads and take `mutex`
+    only to copy or store the credentials, the token and the downloads in flight, never across a
+    request. Results reach the message thread by asynchronous calls that are dropped once the
+    destructor has begun (`alive`) and, for a search, once a newer search has started
+    (`generation`). The destructor cancels every open request, so it returns at once rather than
+    waiting for a slow server. */
 class Client
 {
 public:
@@ -38,6 +41,7 @@ public:
         int connectTimeoutMs = 15000;
         int requestDeadlineMs = 30000;                 ///< one request from start to end, redirects included
         bool allowPlainHttpToLoopbackForTests = false; ///< see Transport; never in the app
+        PreviewLimits previewLimits;                   ///< size cap and deadline of one clip download
     };
 
     struct SearchResult
@@ -73,6 +77,17 @@ public:
         thread] */
     SearchResult searchNow (const juce::String& query);
 
+    /** The answer to a preview request: the clip file and an empty error, or an empty file and
+        the error text. */
+    using PreviewCallback = std::function<void (juce::File clip, juce::String error)>;
+
+    /** Asks for a track's preview clip and returns at once. A finished clip in the cache is the
+        answer without a request; otherwise the clip is downloaded once into the cache, and
+        requests for a clip whose download is running share it. The callback runs later on the
+        message thread, unless the client is gone by then; every request is answered, however
+        many came since. [message thread] */
+    void fetchPreview (const Track& track, PreviewCallback callback);
+
     /** How long before its stated expiry a token is no longer used, and the lifetime assumed
         when the reply states none. */
     static constexpr juce::int64 kTokenMarginMs = 60'000;
@@ -91,6 +106,11 @@ private:
         it handles to `secrets`, so no server text shows one. */
     Bearer bearerToken (bool forced, juce::StringArray& secrets);
 
+    /** The preview request on a pool thread: the cache, or joining or running the download. */
+    void previewJob (const Track& track, PreviewCallback callback);
+    /** Posts one answer to every callback, dropped once the client is gone. */
+    void answer (std::vector<PreviewCallback> callbacks, const juce::File& clip, const juce::String& error) const;
+
     mutable std::mutex mutex;
     Credentials credentials;
     const juce::String baseUrl;
@@ -99,8 +119,11 @@ private:
     juce::int64 tokenExpiryMs = 0;
     std::atomic<int> generation { 0 };
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    /** The downloads running, by clip path, with the requests waiting for each. [under mutex] */
+    std::map<juce::String, std::vector<PreviewCallback>> downloads;
 
     const std::function<juce::int64()> nowMs;
+    const PreviewLimits previewLimits;
     StreamRegistry streams;
     const Transport transport;
     juce::ThreadPool pool { 2 };

@@ -13,6 +13,17 @@ inline constexpr const char* kNoTokenReason = "no access token in the reply";
 inline constexpr const char* kBadTokenReason = "the access token in the reply holds control characters";
 inline constexpr const char* kBadUserTokenText = "The Beatport access token holds control characters; enter it again";
 
+inline constexpr const char* kNoPreviewText = "Beatport has no preview for this track";
+inline constexpr const char* kCantSavePreviewText = "Can't save the preview";
+/** "Can't download the preview (" + a reason + ")": "HTTP " and the status, or one of these. */
+inline constexpr const char* kCantDownloadPreviewText = "Can't download the preview (";
+inline constexpr const char* kNoConnectionReason = "no connection";
+inline constexpr const char* kTooLargeReason = "too large";
+inline constexpr const char* kTimedOutReason = "timed out";
+/** "The preview download broke off (" + bytes copied + " of " + total + " bytes)", or without
+    " of " and the total when the server announced none. */
+inline constexpr const char* kPreviewBrokeOffText = "The preview download broke off (";
+
 /** The longest server text (a detail or a reason) shown, in characters. */
 inline constexpr int kMaxServerTextLength = 200;
 

@@ -83,7 +83,9 @@ OpenResponse open (const Transport& transport, const juce::URL& url, bool post, 
         const bool connected = response.stream->connect (nullptr);
         const auto status = response.stream->getStatusCode();
 
-        if (! connected || response.stream->isError() || response.registration.wasCancelled() || status < 100 || status > 999)
+        // A reply whose body broke off while connecting still has its status (and the bytes that
+        // came); the caller reads the stream's error after the body, as for any other break.
+        if (! connected || response.registration.wasCancelled() || status < 100 || status > 999)
             return {};
 
         response.status = status;

@@ -50,8 +50,9 @@ struct OpenResponse
 
 /** Opens a request and follows its redirects by hand (libcurl follows none), each target
     checked by the address policy and the redirect rule before it is connected. A redirect that
-    may not be followed is returned as the response. `headerLines` are sent as they are, each
-    ending in "\r\n". Blocking; never on the message thread. */
+    may not be followed is returned as the response. A response whose body may already have
+    broken off is returned too: read the stream's isError() after the body. `headerLines` are
+    sent as they are, each ending in "\r\n". Blocking; never on the message thread. */
 OpenResponse open (const Transport& transport, const juce::URL& url, bool post, const juce::String& headerLines,
                    const address::RedirectRule& rule, StreamRegistry::Clock::time_point deadline);
 
