@@ -47,6 +47,21 @@ juce::Justification justificationOf (int columnId)
     }
 }
 
+/** What Graphics::drawText draws, laid out afresh. The framework keeps the last 128 texts it laid
+    out, found by comparing fonts by their names; a page of the table draws some 300 different
+    texts, so every one would miss and still pay for the search and the eviction. */
+void drawCellText (juce::Graphics& g, const juce::Font& font, const juce::String& text, juce::Rectangle<int> area,
+                   juce::Justification justification, bool ellipsis)
+{
+    if (text.isEmpty() || area.getWidth() <= 0 || ! g.clipRegionIntersects (area))
+        return;
+    juce::GlyphArrangement glyphs;
+    glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, (float) area.getWidth(), ellipsis);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
+                          (float) area.getHeight(), justification);
+    glyphs.draw (g);
+}
+
 void styleButton (juce::TextButton& b)
 {
     b.setColour (juce::TextButton::buttonOnColourId, colours::glow);
@@ -403,7 +418,7 @@ bool BrowserPanel::inHistory (const juce::String& path)
 
 void BrowserPanel::paintRowBackground (juce::Graphics& g, int row, int, int, bool selected)
 {
-    const auto fill = cellcolours::rowFill (row, selected);
+    const auto fill = cellcolours::rowFillOnTable (row, selected);
     if (! fill.isTransparent())
         g.fillAll (fill);
 }
@@ -443,8 +458,7 @@ void BrowserPanel::paintCell (juce::Graphics& g, int row, int columnId, int w, i
         const int energy = record->energy;
         const auto c = cellcolours::energyColour (energy);
         g.setColour (c);
-        g.setFont (juce::Font (13.0f, juce::Font::bold));
-        g.drawText (juce::String (energy), juce::Rectangle<int> (6, 0, 18, h), juce::Justification::centredRight, false);
+        drawCellText (g, energyFont, juce::String (energy), { 6, 0, 18, h }, juce::Justification::centredRight, false);
 
         const float step = juce::jmax ((float) (w - 34) / 10.0f, 1.5f);
         const float y = (float) (h / 2 - 3);
@@ -468,9 +482,8 @@ void BrowserPanel::paintCell (juce::Graphics& g, int row, int columnId, int w, i
         cell.tintScore = match::keyScore (reference.key, record->key);
 
     g.setColour (cellcolours::textColour (cell));
-    g.setFont (juce::Font (13.0f, juce::Font::plain));
-    g.drawText (cells::cellText (record, path, row, columnId), juce::Rectangle<int> (6, 0, w - 10, h), justificationOf (columnId),
-                true);
+    drawCellText (g, cellFont, cells::cellText (record, path, row, columnId), { 6, 0, w - 10, h }, justificationOf (columnId),
+                  true);
 }
 
 void BrowserPanel::cellClicked (int row, int, const juce::MouseEvent& e)

@@ -138,6 +138,11 @@ private:
     juce::String deckPathA, deckPathB;
     BrowserLayout placed;
 
+    // One font object each for every cell: the renderer finds a glyph it drew before by its
+    // font, and the same object compares equal at once where a new one compares its names.
+    const juce::Font cellFont { 13.0f, juce::Font::plain };
+    const juce::Font energyFont { 13.0f, juce::Font::bold };
+
     // The play history as a set, for the row colours; rebuilt when the collection changed.
     PathSet historySet;
     int historySetCounter = -1;

@@ -42,6 +42,26 @@ juce::Colour rowFill (int row, bool selected) noexcept
     return juce::Colours::transparentBlack;
 }
 
+juce::Colour rowFillOnTable (int row, bool selected)
+{
+    // Blended once by the renderer itself, so the pixels are the ones the translucent fill gives.
+    const auto blended = [] (juce::Colour fill)
+    {
+        juce::Image pixel (juce::Image::ARGB, 1, 1, true);
+        juce::Graphics g (pixel);
+        g.fillAll (juce::Colour (kTableBackground));
+        g.setColour (fill);
+        g.fillRect (0, 0, 1, 1);
+        return pixel.getPixelAt (0, 0);
+    };
+    static const juce::Colour selectedFill = blended (rowFill (0, true));
+    static const juce::Colour oddFill = blended (rowFill (1, false));
+
+    if (selected)
+        return selectedFill;
+    return row % 2 == 1 ? oddFill : juce::Colours::transparentBlack;
+}
+
 juce::Colour matchColour (double score) noexcept
 {
     if (score >= 0.8)

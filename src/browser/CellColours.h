@@ -22,6 +22,11 @@ inline constexpr juce::uint32 kTableBackground = 0xFF07090D;
     odd unselected rows a faint white. */
 [[nodiscard]] juce::Colour rowFill (int row, bool selected) noexcept;
 
+/** The same fill as it comes out over the table's background, opaque, for painting: the rows
+    always lie on that background, and an opaque fill is copied where a translucent one is
+    blended pixel by pixel. Transparent where rowFill is. */
+[[nodiscard]] juce::Colour rowFillOnTable (int row, bool selected);
+
 /** Green from 0.8, amber from 0.45, red below: the match bar and the BPM and Key tints. */
 [[nodiscard]] juce::Colour matchColour (double score) noexcept;
 

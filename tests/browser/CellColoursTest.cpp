@@ -1,5 +1,6 @@
 #include "browser/CellColours.h"
 
+#include "support/UiProbe.h"
 #include "ui/Colours.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,10 @@ TEST (CellColoursTest, RowFillsAndEnergyHues)
     EXPECT_EQ (cc::rowFill (3, true), zuv::colours::glow.withAlpha ((juce::uint8) 0x47));
     EXPECT_EQ (cc::rowFill (3, false), Colour (0x05FFFFFF));
     EXPECT_TRUE (cc::rowFill (0, false).isTransparent());
+    const auto table = juce::Colour (cc::kTableBackground);
+    for (const auto& [row, selected] : { std::pair { 4, true }, { 3, true }, { 3, false } })
+        EXPECT_EQ (cc::rowFillOnTable (row, selected), zuv::test::UiProbe::over (cc::rowFill (row, selected), table)) << row;
+    EXPECT_TRUE (cc::rowFillOnTable (2, false).isTransparent());
 
     struct Case
     {
