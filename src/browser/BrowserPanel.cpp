@@ -253,7 +253,8 @@ void BrowserPanel::select (const Item& item)
         if (catalogue)
         {
             beatportView.activate();
-            searchBox.grabKeyboardFocus();
+            if (searchBox.isShowing()) // only a box on screen can take the keyboard
+                searchBox.grabKeyboardFocus();
         }
     }
 
