@@ -6,8 +6,12 @@
 // written literally from the table's description (keys and lookups in every comparison, search
 // texts lower-cased per keystroke, the selection restored by list search and range insertion)
 // and prints the ratios (ours, at 10k, each once: the rebuild after a change also title-sorted,
-// where ours places only the changed rows). The last line is the 100k result.
+// where ours places only the changed rows). Then the browser panel over a processor holding the
+// 100k records paints one page of its table, 40 rows of all ten columns with match bars and
+// energy meters, into an image, as a share of a 60 Hz frame. The last line is the 100k result.
+#include "app/QuibeProcessor.h"
 #include "autodj/Match.h"
+#include "browser/BrowserPanel.h"
 #include "browser/NaturalOrder.h"
 #include "browser/RowSelection.h"
 #include "browser/SearchTerms.h"
@@ -362,6 +366,40 @@ void race (zuv::Collection& collection)
     const double literalRestore = timeMs ([&] { literal.rebuild(); });
     ratio ("restore", literalRestore, timeMs ([&] { ours.setSearchText ({}, half); }));
 }
+//==============================================================================
+/** One page of the table painted into an image: the median of 31 paints after a warm-up, in ms.
+    The panel is tall enough for 40 rows; the reference sorts nothing and holds a match
+    reference, so every row draws its bar. */
+double pagePaintMs()
+{
+    constexpr int kPageRows = 40;
+    QuibeProcessor processor;
+    generate (processor.collection, 100000);
+
+    zuv::BrowserPanel panel (processor);
+    // Rows 22 px, the header 28, the outline 1 on each side; the panel adds its margins and top bar.
+    const int tableHeight = kPageRows * 22 + 28 + 2;
+    panel.setSize (1484, tableHeight + 8 + 28 + 6 + 8);
+    panel.setVisible (true);
+    panel.refresh();
+    panel.setMatchReference (true, 4, 124.0);
+    auto& table = panel.table;
+    if (panel.trackRows().size() != 100000 || table.getHeight() != tableHeight)
+        std::fprintf (stderr, "page set-up: %d rows, table %d px\n", panel.trackRows().size(), table.getHeight());
+
+    juce::Image page (juce::Image::ARGB, table.getWidth(), table.getHeight(), true);
+    std::vector<double> paints;
+    for (int i = 0; i < 36; ++i)
+    {
+        // A page further down each time, so no paint reuses the last one's rows.
+        table.getViewport()->setViewPosition (0, (i * 997 % 2000) * kPageRows * 22);
+        juce::Graphics g (page);
+        const double ms = timeMs ([&] { table.paintEntireComponent (g, false); });
+        if (i >= 5)
+            paints.push_back (ms);
+    }
+    return median (paints);
+}
 } // namespace
 
 int main()
@@ -393,9 +431,13 @@ int main()
                      count, last.filter, last.sort, last.matchResort, last.changeRebuild, last.restore, last.scanDuty);
     }
 
+    const double pageMs = pagePaintMs();
+    std::printf ("100000 records: one page of 40 rows painted in %.2f ms (budget 4), %.1f %% of a 60 Hz frame\n", pageMs,
+                 100.0 * pageMs / (1000.0 / 60.0));
+
     folder.deleteRecursively();
-    std::printf (
-        "browser: filter_ms=%.2f sort_ms=%.2f match_resort_ms=%.2f change_rebuild_ms=%.2f restore_ms=%.2f scan_duty_pct=%.1f\n",
-        last.filter, last.sort, last.matchResort, last.changeRebuild, last.restore, last.scanDuty);
+    std::printf ("browser: filter_ms=%.2f sort_ms=%.2f match_resort_ms=%.2f change_rebuild_ms=%.2f restore_ms=%.2f "
+                 "scan_duty_pct=%.1f page_paint_ms=%.2f\n",
+                 last.filter, last.sort, last.matchResort, last.changeRebuild, last.restore, last.scanDuty, pageMs);
     return 0;
 }

@@ -12,7 +12,7 @@ ui_begin "${1:?build folder}"
 ui_start_display
 ui_start_jack
 
-readonly BACKGROUND=111213 PANEL=1B1C1E LOGO=3AB4FF GLOW=22B8E6 CONTROL=2C2D30
+readonly BACKGROUND=111213 PANEL=1B1C1E LOGO=3AB4FF GLOW=22B8E6 CONTROL=2C2D30 TABLE=07090D
 
 # A pixel of a window screenshot, in editor coordinates.
 px() {
@@ -35,8 +35,9 @@ check_shell() {
     expect_pixel "$shot" 300 268 "$PANEL" "deck A"
     expect_pixel "$shot" 750 57 "$PANEL" "mixer, between its strip letters"
     expect_pixel "$shot" 1200 268 "$PANEL" "deck B"
-    expect_pixel "$shot" 750 700 "$PANEL" "browser"
-    expect_pixel "$shot" 1400 860 "$PANEL" "browser's lower right corner, where a splash would show"
+    expect_pixel "$shot" 230 700 "$PANEL" "browser, between its sidebar and its table"
+    expect_pixel "$shot" 750 700 "$TABLE" "the browser's table"
+    expect_pixel "$shot" 1400 860 "$TABLE" "the table's lower right corner, where a splash would show"
     expect_pixel "$shot" 591 268 "$BACKGROUND" "gap between deck A and the mixer"
     expect_pixel "$shot" 909 268 "$BACKGROUND" "gap between the mixer and deck B"
     expect_pixel "$shot" 750 499 "$BACKGROUND" "gap above the browser"

@@ -43,6 +43,27 @@ protected:
             editor->timerCallback();
     }
 
+    /** Adds records for files that exist (empty: enough for a load to start) and lets the
+        browser's refresh show them. */
+    void showTracks (int count)
+    {
+        const juce::File folder (juce::String (tempHome.home().string()));
+        for (int i = 0; i < count; ++i)
+        {
+            const auto file = folder.getChildFile ("track " + juce::String (i) + ".wav");
+            ASSERT_TRUE (file.create());
+            zuv::TrackEntry t;
+            t.path = file.getFullPathName();
+            t.title = "track " + juce::String (i);
+            processor->collection.addLoadedTrack (t);
+        }
+        editor->browser.refresh();
+        ASSERT_EQ (editor->browser.trackRows().size(), count);
+    }
+
+    /** How many loads each deck has started. */
+    std::array<int, 2> loadsStarted() const { return processor->loadGeneration; }
+
     std::unique_ptr<QuibeProcessor> processor;
     std::unique_ptr<QuibeEditor> editor;
 };
@@ -96,41 +117,56 @@ TEST_F (QuibeEditorTest, KeysLoadTheSelectionAndLeaveEscapeAlone)
     {
         KeyPress key;
         bool used;
-        const char* request; ///< what the browser is asked, if anything
+        int deck; ///< the deck a load starts on, -1 none
     };
     const Case cases[] = {
-        { KeyPress (KeyPress::escapeKey), false, nullptr },
-        { KeyPress (KeyPress::escapeKey, ModifierKeys::shiftModifier, 0), false, nullptr },
-        { KeyPress (KeyPress::leftKey, ModifierKeys::shiftModifier | ModifierKeys::ctrlModifier, 0), true, "loadSelected 0" },
-        { KeyPress (KeyPress::leftKey, ModifierKeys::shiftModifier | ModifierKeys::commandModifier, 0), true, "loadSelected 0" },
-        { KeyPress (KeyPress::rightKey, ModifierKeys::shiftModifier, 0), true, "loadSelected 1" },
-        { KeyPress (KeyPress::leftKey), false, nullptr },
-        { KeyPress (KeyPress::rightKey, ModifierKeys::altModifier, 0), false, nullptr },
+        { KeyPress (KeyPress::escapeKey), false, -1 },
+        { KeyPress (KeyPress::escapeKey, ModifierKeys::shiftModifier, 0), false, -1 },
+        { KeyPress (KeyPress::leftKey, ModifierKeys::shiftModifier | ModifierKeys::ctrlModifier, 0), true, 0 },
+        { KeyPress (KeyPress::leftKey, ModifierKeys::shiftModifier | ModifierKeys::commandModifier, 0), true, 0 },
+        { KeyPress (KeyPress::rightKey, ModifierKeys::shiftModifier, 0), true, 1 },
+        { KeyPress (KeyPress::leftKey), false, -1 },
+        { KeyPress (KeyPress::rightKey, ModifierKeys::altModifier, 0), false, -1 },
     };
 
+    showTracks (1);
+    editor->browser.table.selectRow (0);
     for (const auto& c : cases)
     {
-        editor->browser.requests.clear();
+        auto expected = loadsStarted();
+        if (c.deck >= 0)
+            ++expected[(size_t) c.deck];
         EXPECT_EQ (editor->keyPressed (c.key), c.used) << c.key.getTextDescription();
-        EXPECT_EQ (editor->browser.requests, c.request == nullptr ? juce::StringArray() : juce::StringArray (c.request))
-            << c.key.getTextDescription();
+        EXPECT_EQ (loadsStarted(), expected) << c.key.getTextDescription();
     }
 }
 
 TEST_F (QuibeEditorTest, InterfaceActionsReachTheBrowserAndTheAutoDjBar)
 {
-    processor->dispatchAction (24, 1, true);
-    processor->dispatchAction (24, -1, true);
-    processor->dispatchAction (25, -1, true);
+    showTracks (3);
+    const auto selectedRow = [this] { return editor->browser.table.getSelectedRow(); };
+
+    processor->dispatchAction (25, -1, true); // browse up with nothing selected: the first row
+    EXPECT_EQ (selectedRow(), 0);
     processor->dispatchAction (26, -1, true);
+    processor->dispatchAction (26, -1, true);
+    processor->dispatchAction (26, -1, true); // past the end: stays on the last
+    EXPECT_EQ (selectedRow(), 2);
+    processor->dispatchAction (25, -1, true);
+    EXPECT_EQ (selectedRow(), 1);
+
+    processor->dispatchAction (24, 1, true);
+    EXPECT_EQ (loadsStarted(), (std::array<int, 2> { 0, 1 }));
+    processor->dispatchAction (24, -1, true);
+    EXPECT_EQ (loadsStarted(), (std::array<int, 2> { 1, 1 }));
+
     processor->dispatchAction (27, -1, true);
     processor->dispatchAction (27, -1, false); // a release does nothing
     editor->handleUiAction (3, 0);             // not the interface's
     editor->handleUiAction (28, 0);
-
-    EXPECT_EQ (editor->browser.requests,
-               juce::StringArray ({ "loadSelected 1", "loadSelected 0", "moveSelection -1", "moveSelection 1" }));
     EXPECT_EQ (editor->autoDjBar.toggleCount, 1);
+    EXPECT_EQ (loadsStarted(), (std::array<int, 2> { 1, 1 }));
+    EXPECT_EQ (selectedRow(), 1);
 }
 
 TEST_F (QuibeEditorTest, TimerPhasesAndAnIdleWindowRepaintsOnlyTheWaveformsAndTheLoadReadout)
@@ -145,17 +181,35 @@ TEST_F (QuibeEditorTest, TimerPhasesAndAnIdleWindowRepaintsOnlyTheWaveformsAndTh
     linkReads = 0;
     auto& recorder = RepaintRecorder::attachTo (*editor);
 
+    // The browser's refresh shows itself by bringing in the records added since the last one.
+    const auto addRecord = [this] (const juce::String& path)
+    {
+        zuv::TrackEntry t;
+        t.path = path;
+        processor->collection.addLoadedTrack (t);
+    };
+    const auto browserRows = [this] { return editor->browser.trackRows().size(); };
+    addRecord ("/music/one.wav");
+
     ticks (1); // k = 0
     EXPECT_EQ (editor->deckA.refreshCount, 1);
     EXPECT_EQ (editor->deckB.refreshCount, 1);
     EXPECT_EQ (editor->autoDjBar.refreshCount, 1);
     EXPECT_EQ (linkReads, 1);
-    EXPECT_EQ (editor->browser.refreshCount, 0);
 
-    ticks (5); // k = 1 .. 5
+    ticks (4); // k = 1 .. 4
+    EXPECT_EQ (browserRows(), 0) << "no browser refresh before k = 5";
+    ticks (1); // k = 5
     EXPECT_EQ (editor->autoDjBar.refreshCount, 2);
     EXPECT_EQ (linkReads, 2);
-    EXPECT_EQ (editor->browser.refreshCount, 1) << "k = 5";
+    EXPECT_EQ (browserRows(), 1) << "k = 5";
+
+    addRecord ("/music/two.wav");
+    ticks (5); // k = 6 .. 10
+    EXPECT_EQ (browserRows(), 1);
+    juce::Thread::sleep (2); // the row model spaces its rebuilds by what the last one cost
+    ticks (1);               // k = 11
+    EXPECT_EQ (browserRows(), 2) << "every sixth tick";
 
     // The waveform views show a moving track, so they repaint on every tick; nothing else does.
     juce::RectangleList<int> views;
@@ -169,15 +223,14 @@ TEST_F (QuibeEditorTest, TimerPhasesAndAnIdleWindowRepaintsOnlyTheWaveformsAndTh
         areas.subtract (views);
         return areas;
     };
-    ticks (23); // k = 6 .. 28
-    EXPECT_EQ (editor->browser.refreshCount, 4);
+    recorder.take(); // the rows the browser brought in
+    ticks (17);      // k = 12 .. 28
     EXPECT_TRUE (outsideTheViews().isEmpty()) << "nothing else changed, nothing else repainted";
 
     ticks (1); // k = 29
     EXPECT_EQ (editor->tick, 30);
     EXPECT_EQ (editor->deckA.refreshCount, 30);
     EXPECT_EQ (editor->autoDjBar.refreshCount, 10);
-    EXPECT_EQ (editor->browser.refreshCount, 5);
     const auto repainted = outsideTheViews();
     EXPECT_EQ (repainted.getNumRectangles(), 1);
     EXPECT_EQ (repainted.getBounds(), R (0, 0, 1500, 42)) << "the top bar for the load readout";
@@ -263,7 +316,8 @@ TEST_F (QuibeEditorTest, PaintsTheLogoWithItsGlowAndTheLoadReadoutInItsBox)
     // Panels in the panel colour, 8 px gaps of background between them.
     EXPECT_TRUE (shot.is (200, 300, zuv::colours::panel)) << "deck A";
     EXPECT_TRUE (shot.is (481, 300, zuv::colours::background)) << "gap between deck A and the mixer";
-    EXPECT_TRUE (shot.is (640, 700, zuv::colours::panel)) << "browser";
+    EXPECT_TRUE (shot.is (230, 700, zuv::colours::panel)) << "browser, between its sidebar and its table";
+    EXPECT_TRUE (shot.is (640, 700, juce::Colour (0xFF07090D))) << "the browser's table";
     EXPECT_TRUE (shot.is (640, 490, zuv::colours::background)) << "gap above the browser";
 }
 

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "app/ProcessorFixture.h"
+#include "browser/BrowserPanel.h"
+#include "browser/Sidebar.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zuv::test
+{
+/** A browser panel over a real processor and collection in a temporary home, at its size in the
+    editor (1484 x 389), visible but without a window. The row model's clock stands still, so
+    every rebuild seems free and no refresh waits for the one before. */
+class BrowserPanelTest : public ProcessorFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorFixture::SetUp();
+        panel = std::make_unique<BrowserPanel> (*processor, [] { return 0.0; });
+        panel->setSize (1484, 389);
+        panel->setVisible (true);
+    }
+
+    void TearDown() override
+    {
+        panel.reset();
+        ProcessorFixture::TearDown();
+    }
+
+    Collection& collection() { return processor->collection; }
+
+    /** A record the collection holds (analysed unless said otherwise). */
+    void addRecord (const juce::String& path, const juce::String& title, double bpm = 0.0, int key = -1, int energy = 0,
+                    bool analysed = true)
+    {
+        TrackEntry t;
+        t.path = path;
+        t.title = title;
+        t.bpm = bpm;
+        t.key = key;
+        t.energy = energy;
+        t.analyzed = analysed;
+        collection().addLoadedTrack (t);
+    }
+
+    /** A playlist with these paths; returns its position. */
+    int addPlaylist (const juce::String& name, const juce::StringArray& paths)
+    {
+        collection().createPlaylist (name);
+        const int n = (int) collection().playlists.size() - 1;
+        if (! paths.isEmpty())
+            collection().addToPlaylist (n, paths);
+        return n;
+    }
+
+    /** Generated audio files, held by the collection as analysed records titled "t0", "t1" ... */
+    juce::StringArray addAudioTracks (int count)
+    {
+        juce::StringArray paths;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto file = shortWav ("t" + juce::String (i) + ".wav");
+            addRecord (file.getFullPathName(), "t" + juce::String (i), 120.0 + i, 0, 5);
+            paths.add (file.getFullPathName());
+        }
+        return paths;
+    }
+
+    juce::StringArray shownPaths() const
+    {
+        juce::StringArray paths;
+        for (int r = 0; r < panel->trackRows().size(); ++r)
+            paths.add (panel->trackRows().row (r).path);
+        return paths;
+    }
+
+    /** A mouse event on a component at a point of it, with these modifiers (buttons included). */
+    static juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mods)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), mods,
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, &c, &c, now, p.toFloat(), now, 1, false);
+    }
+
+    static juce::ModifierKeys leftButton() { return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier); }
+    static juce::ModifierKeys rightButton() { return juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier); }
+    static juce::ModifierKeys ctrlLeft()
+    {
+        return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    }
+
+    std::unique_ptr<BrowserPanel> panel;
+};
+} // namespace zuv::test
