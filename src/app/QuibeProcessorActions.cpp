@@ -107,8 +107,7 @@ void QuibeProcessor::dispatchAction (zuv::Action action, int deck, bool pressed)
             break;
 
         case Action::autoDjSkip:
-            if (autoDj.state == zuv::AutoDj::Playing && autoDj.ready)
-                autoDj.plan (true);
+            autoDj.skip(); // only while the next track is ready and no mix runs
             break;
     }
 }
