@@ -108,6 +108,8 @@ SettingsPanel::SettingsPanel (QuibeProcessor& p)
     addAndMakeVisible (learnButton);
     addAndMakeVisible (clearButton);
 
+    settledRefresh.onFire = [this] { refreshOutputs(); };
+
     setSize (kWidth, heightFor (0));
     refreshMidi();
     refreshOutputs();
@@ -117,6 +119,7 @@ SettingsPanel::SettingsPanel (QuibeProcessor& p)
 SettingsPanel::~SettingsPanel()
 {
     stopTimer();
+    settledRefresh.stopTimer();
 }
 
 int SettingsPanel::heightFor (int numInputs) noexcept
@@ -249,12 +252,7 @@ void SettingsPanel::applyOutputs (int masterPair, int cuePair)
     // Refill from what the device really does, now and once it has settled.
     routing = {};
     refreshOutputs();
-    juce::Timer::callAfterDelay (kSettleMs,
-                                 [self = juce::Component::SafePointer<SettingsPanel> (this)]
-                                 {
-                                     if (self != nullptr)
-                                         self->refreshOutputs();
-                                 });
+    settledRefresh.startTimer (kSettleMs);
 }
 
 //==============================================================================

@@ -70,9 +70,23 @@ public:
     bool midiFromHolder = false; ///< the inputs were listed by a holder (else its absence is shown)
 
 private:
+    /** A one-shot timer the panel owns, so a refill still pending goes with the panel. */
+    struct OneShot : juce::Timer
+    {
+        std::function<void()> onFire;
+        void timerCallback() override
+        {
+            stopTimer();
+            if (onFire)
+                onFire();
+        }
+    };
+
     void masterChosen();
     void cueChosen();
     void refillBoxes();
+
+    OneShot settledRefresh; ///< refills from the device once it has settled after a change
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsPanel)
 };
