@@ -5,12 +5,19 @@
 //   paint under it, and the veil alone (the floor of any overlay covering the window).
 // - collectLearnables over the editor's tree, as entering learn mode runs it, the median of 31
 //   runs of 100 calls; target at most 0.5 ms. For scale: a bare walk over the same tree.
+// - one 500 ms tick of the settings panel (refreshOutputs, then refreshMidi) on a fake device
+//   host with three output pairs and 16 MIDI inputs, as it runs while the panel is open and
+//   nothing changes, the median of 31 runs of 100 ticks; target under 1 ms. For scale: the host
+//   calls alone that a tick makes (the floor of any tick that asks the device).
 //
 // The summary lines come last, one per topic, in the order the topics run:
 // learn: overlay_ms=<x> collect_ms=<x>
+// settings: tick_ms=<x>
 
 #include "app/QuibeProcessor.h"
 #include "control/LearnOverlay.h"
+#include "control/SettingsPanel.h"
+#include "support/FakeDeviceHost.h"
 #include "ui/QuibeEditor.h"
 
 #include <juce_events/juce_events.h>
@@ -182,6 +189,38 @@ std::string benchLearn (QuibeProcessor& p)
     std::snprintf (line, sizeof line, "learn: overlay_ms=%.3f collect_ms=%.4f", overlayMs, collectMs);
     return line;
 }
+/** The settings panel's tick; returns the summary line. */
+std::string benchSettings (QuibeProcessor& p)
+{
+    zuv::test::FakeDeviceHost host;
+    host.open (juce::BigInteger (0xF));
+    for (int i = 0; i < 16; ++i)
+        host.inputs.push_back ({ "midi-" + juce::String (i), "Controller " + juce::String (i), i % 3 == 0 });
+    p.midiMap.mappings.push_back ({ false, 1, 7, "xfader", 0, 0.0f });
+
+    zuv::SettingsPanel panel (p);
+    panel.stopTimer();
+    std::printf ("settings panel: %d x %d, %d pairs, %d input toggles\n", panel.getWidth(), panel.getHeight(),
+                 (int) panel.routing.pairs.size(), panel.midiToggles.size());
+
+    const double tickMs = medianMs ([&] { panel.timerCallback(); }, 100);
+    volatile size_t sink = 0; // keeps the calls from being optimised away
+    const double hostMs = medianMs (
+        [&]
+        {
+            auto* h = zuv::deviceHost();
+            sink = sink + (size_t) h->hasDevice() + (size_t) h->deviceName().length() + (size_t) h->outputNames().size()
+                   + (size_t) h->activeOutputs().countNumberOfSetBits() + h->midiInputs().size();
+        },
+        100);
+    std::printf ("settings tick: %.4f ms (%.2f %% of a frame), %.2f x the host calls alone (%.4f ms)\n", tickMs,
+                 100.0 * tickMs / kFrameMs, tickMs / hostMs, hostMs);
+
+    p.midiMap.mappings.clear();
+    char line[128];
+    std::snprintf (line, sizeof line, "settings: tick_ms=%.4f", tickMs);
+    return line;
+}
 } // namespace
 
 int main()
@@ -193,6 +232,7 @@ int main()
     {
         QuibeProcessor p;
         summaries.push_back (benchLearn (p));
+        summaries.push_back (benchSettings (p));
     }
 
     for (const auto& s : summaries)

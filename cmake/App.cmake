@@ -1,6 +1,6 @@
 # The app: JUCE's standalone plugin holder owns the audio device, the MIDI
 # inputs, the main window and "Quibe.settings". The target holds only the
-# entry file; the rest comes from quibe_core.
+# entry file and the device host over the holder; the rest comes from quibe_core.
 juce_add_plugin(Quibe
     PRODUCT_NAME "Quibe"
     COMPANY_NAME "Qorvex"
@@ -15,7 +15,8 @@ juce_add_plugin(Quibe
     EDITOR_WANTS_KEYBOARD_FOCUS TRUE
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-target_sources(Quibe PRIVATE ${PROJECT_SOURCE_DIR}/src/app/StandaloneApp.cpp)
+target_sources(Quibe PRIVATE ${PROJECT_SOURCE_DIR}/src/app/StandaloneApp.cpp
+                             ${PROJECT_SOURCE_DIR}/src/app/StandaloneDeviceHost.cpp)
 
 # Our own application class keeps the settings file in the support folder.
 target_compile_definitions(Quibe PUBLIC JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)

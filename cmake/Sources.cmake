@@ -11,7 +11,9 @@ target_compile_options(brq PRIVATE -Wall -Wextra)
 # control, sync, catalogue); a new file joins by being there.
 file(GLOB_RECURSE QUIBE_CORE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
 list(FILTER QUIBE_CORE_SOURCES EXCLUDE REGEX "/src/sync/brq/")
-list(REMOVE_ITEM QUIBE_CORE_SOURCES ${PROJECT_SOURCE_DIR}/src/app/StandaloneApp.cpp)
+# The entry point and the holder's adapter (src/app/Standalone*.cpp) belong to the app alone: only
+# there is the holder compiled in (JucePlugin_Build_Standalone), so only there can it be found.
+list(FILTER QUIBE_CORE_SOURCES EXCLUDE REGEX "/src/app/Standalone[^/]*\\.cpp$")
 
 add_library(quibe_core STATIC ${QUIBE_CORE_SOURCES})
 target_include_directories(quibe_core PUBLIC ${PROJECT_SOURCE_DIR}/src)

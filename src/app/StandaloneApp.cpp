@@ -1,9 +1,12 @@
 // The program's entry point: JUCE's standalone plugin holder with our own application class, so
 // the holder's settings file "Quibe.settings" lives in the user's support folder like the rest of
-// our files.
+// our files. It installs the device host over the holder for the rest of the program, and, for
+// tests of the real app only, a MIDI input read from the named pipe in QUIBE_TEST_MIDI_FIFO.
 #include "app/LegacyMigration.h"
 #include "app/QuibeProcessor.h"
 #include "app/SettingsFile.h"
+#include "app/StandaloneDeviceHost.h"
+#include "app/TestMidiFifo.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -35,17 +38,32 @@ public:
 
     void initialise (const juce::String&) override
     {
+        zuv::installDeviceHost (&deviceHost);
+
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             appProperties.getUserSettings(), false);
 
         mainWindow->setVisible (true);
+
+        // Messages from the pipe reach the processor with the next block, as a device's would.
+        const auto fifo = juce::SystemStats::getEnvironmentVariable ("QUIBE_TEST_MIDI_FIFO", {});
+        if (zuv::TestMidiFifo::isFifo (fifo))
+            testMidi = std::make_unique<zuv::TestMidiFifo> (fifo,
+                                                            [] (const juce::MidiMessage& message)
+                                                            {
+                                                                if (auto* holder = juce::StandalonePluginHolder::getInstance())
+                                                                    holder->player.getMidiMessageCollector().addMessageToQueue (
+                                                                        message);
+                                                            });
     }
 
     void shutdown() override
     {
+        testMidi = nullptr;
         mainWindow = nullptr;
+        zuv::installDeviceHost (nullptr);
         appProperties.saveIfNeeded();
     }
 
@@ -60,7 +78,9 @@ public:
 
 private:
     juce::ApplicationProperties appProperties;
+    zuv::StandaloneDeviceHost deviceHost;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<zuv::TestMidiFifo> testMidi;
 };
 } // namespace
 

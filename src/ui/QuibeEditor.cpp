@@ -62,6 +62,7 @@ QuibeEditor::~QuibeEditor()
 {
     processor.onUiAction = nullptr;
     processor.midiMap.cancelLearn();
+    settingsPopup.reset();
     setLookAndFeel (nullptr); // it goes before the children do
     learnOverlay.reset();
 }
@@ -116,6 +117,13 @@ void QuibeEditor::resized()
     deckB.setBounds (layout.deckB);
     mixer.setBounds (layout.mixer);
     browser.setBounds (layout.browser);
+
+    if (settingsPopup != nullptr)
+    {
+        settingsPopup->anchor = layout.gearButton;
+        settingsPopup->setBounds (getLocalBounds());
+        settingsPopup->resized();
+    }
 
     if (learnOverlay != nullptr)
     {
@@ -267,6 +275,46 @@ void QuibeEditor::updateLinkButton()
 
 void QuibeEditor::showSettings()
 {
+    if (settingsPopup != nullptr)
+    {
+        settingsPopup.reset();
+        return;
+    }
+
+    const auto self = juce::Component::SafePointer<QuibeEditor> (this);
+    auto panel = std::make_unique<zuv::SettingsPanel> (processor);
+    // The popup goes before learn mode collects, so none of its controls is ever a learnable.
+    panel->onMidiLearn = [self]
+    {
+        if (self == nullptr)
+            return;
+        juce::MessageManager::callAsync (
+            [self]
+            {
+                if (self == nullptr)
+                    return;
+                self->settingsPopup.reset();
+                self->setLearnMode (true);
+            });
+    };
+
+    settingsPopup = std::make_unique<zuv::SettingsPopup> (std::move (panel), gearButton.getBounds());
+    // Only this popup: a request that arrives after it was closed and another opened does nothing.
+    settingsPopup->onClose = [self, popup = juce::Component::SafePointer<zuv::SettingsPopup> (settingsPopup.get())]
+    {
+        juce::MessageManager::callAsync (
+            [self, popup]
+            {
+                if (self != nullptr && popup != nullptr && self->settingsPopup.get() == popup.getComponent())
+                    self->settingsPopup.reset();
+            });
+    };
+
+    addAndMakeVisible (*settingsPopup);
+    settingsPopup->setBounds (getLocalBounds());
+    settingsPopup->sendLookAndFeelChange(); // the slider's text box is made by the look
+    gearButton.toFront (false);             // so the next click on the gear reaches it
+    settingsPopup->grabKeyboardFocus();
 }
 
 void QuibeEditor::setLearnMode (bool on)

@@ -4,6 +4,7 @@
 #include "browser/BrowserPanel.h"
 #include "control/GearButton.h"
 #include "control/LearnOverlay.h"
+#include "control/SettingsPopup.h"
 #include "ui/DeckPanel.h"
 #include "ui/EditorLayout.h"
 #include "ui/LinkButtonView.h"
@@ -43,7 +44,9 @@ public:
     /** Shows the Link status: text with the synced count and a warning mark, toggle state, warning
         colour and tooltip (LinkButtonView). */
     void updateLinkButton();
-    /** The gear's click: opens or closes the settings popup. Does nothing until there is one. */
+    /** The gear's click: opens the settings popup under the gear, or closes the open one. The
+        popup's close request and the panel's "MIDI Learn..." act from posted calls, never inside
+        the popup's own handlers. */
     void showSettings();
     /** Enters MIDI learn mode (when not in it): the learn overlay over every other child, with
         the learnables collected from the whole editor but the overlay, and the keyboard focus on
@@ -72,6 +75,9 @@ public:
     int64_t tick = 0;     ///< timer ticks so far; the schedule depends only on it
     float cpuLoad = 0.0f; ///< the processing load shown in the top bar, 0 .. 1
     zuv::GearButton gearButton;
+    /** The settings popup with its panel; null while closed. Before the overlay: learn mode is
+        entered only once the popup has gone. */
+    std::unique_ptr<zuv::SettingsPopup> settingsPopup;
     /** The MIDI-learn overlay; null outside learn mode. Last, so it goes first. */
     std::unique_ptr<zuv::LearnOverlay> learnOverlay;
 

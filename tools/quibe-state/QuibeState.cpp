@@ -1,12 +1,15 @@
-// quibe-state: prepares the app's saved state in its settings file, so a check of the real app can
-// start with tracks on the decks.
+// quibe-state: prepares and reads the app's saved state in its settings file, so a check of the
+// real app can start with tracks on the decks and look at what the app saved.
 //
 //   quibe-state write [--deck-a FILE] [--deck-b FILE] [--settings FILE]
+//   quibe-state print [--settings FILE]
 //
 // write: stores a processor state that names the deck files (made absolute; the app loads them
-// at start-up) under "filterState" in the settings file, keeping the file's other keys. The file
-// is the app's own Quibe.settings (in $XDG_CONFIG_HOME, else ~/.config) unless --settings names
-// another. Parameters, sync, loop sizes and MIDI mappings start at their defaults.
+// at start-up) under "filterState" in the settings file, keeping the file's other keys.
+// Parameters, sync, loop sizes and MIDI mappings start at their defaults.
+// print: prints the processor state held under "filterState" as XML; fails when there is none.
+// The file is the app's own Quibe.settings (in $XDG_CONFIG_HOME, else ~/.config) unless
+// --settings names another.
 
 #include "app/SettingsFile.h"
 
@@ -22,7 +25,8 @@ namespace
 {
 int usage()
 {
-    std::fprintf (stderr, "usage: quibe-state write [--deck-a FILE] [--deck-b FILE] [--settings FILE]\n");
+    std::fprintf (stderr, "usage: quibe-state write [--deck-a FILE] [--deck-b FILE] [--settings FILE]\n"
+                          "       quibe-state print [--settings FILE]\n");
     return 2;
 }
 
@@ -94,11 +98,43 @@ int writeState (int argc, char** argv)
     std::printf ("%s\n", settings.getFullPathName().toRawUTF8());
     return 0;
 }
+int printState (int argc, char** argv)
+{
+    juce::File settings = zuv::settingsFileOptions().getDefaultFile();
+    if (argc == 2 && std::string (argv[0]) == "--settings")
+        settings = juce::File (absolutePath (argv[1]));
+    else if (argc != 0)
+        return usage();
+
+    if (! settings.existsAsFile())
+    {
+        std::fprintf (stderr, "quibe-state: no settings file at %s\n", settings.getFullPathName().toRawUTF8());
+        return 1;
+    }
+
+    auto options = zuv::settingsFileOptions();
+    options.millisecondsBeforeSaving = -1; // read only
+    juce::PropertiesFile file (settings, options);
+
+    juce::MemoryBlock block;
+    const auto text = file.getValue ("filterState");
+    std::unique_ptr<juce::XmlElement> state;
+    if (text.isNotEmpty() && block.fromBase64Encoding (text) && block.getSize() > 0)
+        state = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    if (state == nullptr)
+    {
+        std::fprintf (stderr, "quibe-state: no processor state in %s\n", settings.getFullPathName().toRawUTF8());
+        return 1;
+    }
+
+    std::printf ("%s", state->toString().toRawUTF8());
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    const std::map<std::string, std::function<int (int, char**)>> commands { { "write", writeState } };
+    const std::map<std::string, std::function<int (int, char**)>> commands { { "write", writeState }, { "print", printState } };
 
     if (argc < 2)
         return usage();
