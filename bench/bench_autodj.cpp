@@ -1,11 +1,15 @@
-// The Auto DJ's next-track choice and mix planning on a real processor in a temporary home: a
-// playlist of 10k empty files whose records are all analysed, a set 50 entries in. Times the
-// scored choice (SMART and JOURNEY, the worse counts), IN ORDER, and the plan of a mix between two
-// realistic tracks. The scored choice must stat every unplayed entry once, so it races a plain
-// loop of one stat per entry over the same files, in the same run, interleaved with it. Budgets:
-// choice 30 ms, IN ORDER 0.5 ms, plan 50 us. The last line holds the three figures.
+// The Auto DJ's next-track choice, mix planning and step on a real processor in a temporary home:
+// a playlist of 10k empty files whose records are all analysed, a set 50 entries in. Times the
+// scored choice (SMART and JOURNEY, the worse counts), IN ORDER, the plan of a mix between two
+// realistic tracks, the plan at the most extreme values a record may hold, and 10^5 steps in the
+// middle of a BASS SWAP mix against the processor's parameter tree. The scored choice must stat
+// every unplayed entry once, so it races a plain loop of one stat per entry over the same files;
+// the step races the six parameter writes of its mix curve alone; each in the same run,
+// interleaved with its reference. Budgets: choice 30 ms, IN ORDER 0.5 ms, plan 50 us, a step 20 us.
+// The last line holds the four figures.
 
 #include "app/QuibeProcessor.h"
+#include "autodj/MixCurves.h"
 #include "common/AtomicFile.h"
 #include "library/CollectionFile.h"
 
@@ -15,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,6 +30,9 @@ namespace
 constexpr int kEntries = 10000;
 constexpr int kPlayed = 50;
 constexpr int kRounds = 9;
+constexpr int kTicks = 100000;
+constexpr int kTickRounds = 5;
+constexpr double kMixStartBeat = 100.0;
 
 /** Points HOME and XDG_CONFIG_HOME at a fresh folder so the processor never sees the real ones. */
 juce::File isolateHome()
@@ -116,6 +124,52 @@ void putTrack (QuibeProcessor& p, int deck, int key)
     info.key = key;
 }
 
+/** The plan at the extreme values the collection file lets through: 1000 bpm, a first beat a
+    billion seconds away either side, half an hour of audio and two hundred sections, breaks among
+    them, in no particular order. The slower of the two, in microseconds. */
+double extremePlanUs()
+{
+    std::vector<zuv::analysis::Section> sections;
+    for (int i = 0; i < 200; ++i)
+        sections.push_back ({ std::fmod (i * 7.919, 1800.0), i % 3 == 0 ? 1 : (i % 3 == 1 ? 2 : 3) });
+
+    double worst = 0.0;
+    for (const double firstBeat : { -1.0e9, 1.0e9 })
+    {
+        zuv::mixplan::TrackView extreme;
+        extreme.bpm = 1000.0;
+        extreme.firstBeatSec = firstBeat;
+        extreme.phraseStartSec = 1.0e9;
+        extreme.kickStartSec = 3.0;
+        extreme.kickEndSec = 1790.0;
+        extreme.sections = sections;
+        extreme.lengthSec = 1800.0;
+        extreme.key = 0;
+
+        zuv::mixplan::PlanInput input;
+        input.playing = extreme;
+        input.incoming = extreme;
+        input.playingBeat = zuv::mixplan::beatAt (extreme, 900.0);
+        input.playingTempoBpm = 1000.0;
+        input.style = zuv::mixplan::BassSwap;
+
+        constexpr int kPlans = 200;
+        std::vector<double> rounds;
+        double sink = 0.0;
+        for (int round = 0; round < kRounds; ++round)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < kPlans; ++i)
+                sink += zuv::mixplan::planMix (input).mixStartBeat;
+            rounds.push_back (1000.0 * msSince (start) / kPlans);
+        }
+        if (! std::isfinite (sink))
+            std::fprintf (stderr, "unexpected: a plan that is not finite\n");
+        worst = std::max (worst, median (rounds));
+    }
+    return worst;
+}
+
 /** The reference: one stat per entry, counting the regular files. */
 int statLoop (const juce::StringArray& paths)
 {
@@ -148,7 +202,7 @@ int main()
     }
     writeCollection (paths);
 
-    double chooseSmart = 0, chooseJourney = 0, chooseInOrder = 0, stats = 0, planUs = 0;
+    double chooseSmart = 0, chooseJourney = 0, chooseInOrder = 0, stats = 0, planUs = 0, tickUs = 0, writesUs = 0;
     {
         QuibeProcessor p;
         if ((int) p.collection.tracks.size() != kEntries || p.collection.playlists.size() != 1)
@@ -214,6 +268,48 @@ int main()
         planUs = median (plans);
         std::printf ("plan: %s from beat %.0f, incoming at %.0f\n",
                      dj.chosenStyle == zuv::AutoDj::BassSwap ? "BASS SWAP" : "other", dj.mixStartBeat, dj.incomingStartBeat);
+
+        // The step in the middle of a 16-bar BASS SWAP: both decks publish that they play (no audio
+        // thread runs), and the playing deck's position sweeps the mix by a hundredth of a beat a
+        // step, so every curve value moves. The reference writes the same six values by id.
+        dj.style = zuv::AutoDj::BassSwap;
+        dj.mixBars = 16;
+        dj.chosenStyle = zuv::AutoDj::BassSwap;
+        dj.nextEntry = kPlayed;
+        dj.ready = true;
+        dj.mixStartBeat = kMixStartBeat;
+        dj.incomingStartBeat = 32.0;
+        p.engines[0].isPlaying.store (true);
+        p.engines[1].isPlaying.store (true);
+        dj.startMix();
+        const auto playing = dj.trackView (0);
+        const auto at = [] (int i) { return 0.01 * (i % 6400); }; // 0 .. 64 beats into the mix
+
+        std::vector<double> steps, writes;
+        int left = 0;
+        for (int round = 0; round < kTickRounds; ++round)
+        {
+            const int n = kTicks / kTickRounds;
+            auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < n; ++i)
+            {
+                p.engines[0].positionSec.store (zuv::mixplan::secondsAtBeat (playing, kMixStartBeat + at (i)));
+                dj.tick();
+            }
+            steps.push_back (1000.0 * msSince (start) / n);
+            left += dj.state != zuv::AutoDj::Mixing ? 1 : 0;
+
+            start = std::chrono::steady_clock::now();
+            for (int i = 0; i < n; ++i)
+                for (const auto& w : zuv::mixcurves::mixCurve (zuv::mixplan::BassSwap, at (i), 64.0))
+                    zuv::setParameterValue (p.parameters, zuv::deckId (w.param, w.side == zuv::mixcurves::Side::incoming ? 1 : 0),
+                                            w.value);
+            writes.push_back (1000.0 * msSince (start) / n);
+        }
+        if (left > 0)
+            std::fprintf (stderr, "unexpected: the mix ended during the steps\n");
+        tickUs = median (steps);
+        writesUs = median (writes);
     }
 
     const double choose = std::max (chooseSmart, chooseJourney);
@@ -221,8 +317,13 @@ int main()
     std::printf ("choice: SMART %.2f ms, JOURNEY %.2f ms (%.2f x the stat loop; budget 30 ms)\n", chooseSmart, chooseJourney,
                  choose / stats);
     std::printf ("choice: IN ORDER %.4f ms (budget 0.5 ms); plan %.2f us (budget 50 us)\n", chooseInOrder, planUs);
+    std::printf ("step in a mix: %.3f us (%.2f x its six parameter writes alone, %.3f us; %.4f %% of a 33 ms timer tick; "
+                 "budget 20 us), %d steps\n",
+                 tickUs, tickUs / writesUs, writesUs, 100.0 * tickUs / 33333.0, kTicks);
+    std::printf ("plan at the extreme values: %.2f us\n", extremePlanUs());
 
     home.deleteRecursively();
-    std::printf ("autodj: choose_ms=%.3f choose_inorder_ms=%.4f plan_us=%.3f\n", choose, chooseInOrder, planUs);
+    std::printf ("autodj: choose_ms=%.3f choose_inorder_ms=%.4f plan_us=%.3f tick_us=%.3f\n", choose, chooseInOrder, planUs,
+                 tickUs);
     return 0;
 }

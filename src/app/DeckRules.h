@@ -51,6 +51,13 @@ inline constexpr int kDefaultLoopSizeIndex = 7;
 [[nodiscard]] double loopBeats (int loopSizeIndex) noexcept;
 
 //==============================================================================
+// Nudging.
+
+/** The speed offset while a nudge is held (a nudge button or a momentary mapping): the deck plays
+    at speed x (1 - kNudge) nudged down, x (1 + kNudge) nudged up. */
+inline constexpr float kNudge = 0.04f;
+
+//==============================================================================
 // Tempo following.
 
 /** One deck as the tempo rules read it. */

@@ -22,6 +22,11 @@
 #include <memory>
 #include <vector>
 
+namespace zuv
+{
+struct ProcessorProbe;
+}
+
 /** The central object: the audio processor that the standalone holder creates once and destroys
     on quit. It owns the parameters, the collection, the catalogue client, the Auto DJ, the MIDI
     mapper, the three deck engines, the deck records, the sync holder, the loader pool and the
@@ -217,6 +222,9 @@ public:
     void stopPreview();
 
 private:
+    /** Tests step the timer themselves: it stops the timer and runs one tick. */
+    friend struct zuv::ProcessorProbe;
+
     struct MixSettings;
     void renderChunk (juce::AudioBuffer<float>& buffer, int start, int numSamples, const MixSettings& settings) noexcept;
 

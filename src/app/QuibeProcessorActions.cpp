@@ -2,11 +2,6 @@
 // mapper's timer hands it over on the message thread.
 #include "app/QuibeProcessor.h"
 
-namespace
-{
-constexpr float kNudge = 0.04f;
-} // namespace
-
 void QuibeProcessor::dispatchAction (int action, int deck, bool pressed)
 {
     if (const auto known = zuv::actionFromNumber (action))
@@ -93,10 +88,10 @@ void QuibeProcessor::dispatchAction (zuv::Action action, int deck, bool pressed)
             tapTempo (d);
             break;
         case Action::nudgeDown:
-            nudge[di].exchange (pressed ? -kNudge : 0.0f);
+            nudge[di].exchange (pressed ? -zuv::kNudge : 0.0f);
             break;
         case Action::nudgeUp:
-            nudge[di].exchange (pressed ? kNudge : 0.0f);
+            nudge[di].exchange (pressed ? zuv::kNudge : 0.0f);
             break;
         case Action::tempoReset:
             zuv::resetParameterToDefault (parameters, zuv::deckId (zuv::pTempo, d));
@@ -112,8 +107,7 @@ void QuibeProcessor::dispatchAction (zuv::Action action, int deck, bool pressed)
             break;
 
         case Action::autoDjSkip:
-            if (autoDj.state == zuv::AutoDj::Playing && autoDj.ready)
-                autoDj.plan (true);
+            autoDj.skip(); // only while the next track is ready and no mix runs
             break;
     }
 }

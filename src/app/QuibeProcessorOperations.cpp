@@ -5,7 +5,7 @@
 
 #include "app/DeckRules.h"
 #include "app/LoaderJobs.h"
-#include "ui/DisplayPosition.h"
+#include "engine/DisplayPosition.h"
 
 #include <cmath>
 

@@ -12,7 +12,9 @@ void QuibeProcessor::timerCallback()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    // The Auto DJ step runs here first once the Auto DJ has one.
+    // The Auto DJ moves first, so the rest of the tick sees the decks as the step left them.
+    if (autoDj.state != zuv::AutoDj::Off)
+        autoDj.tick();
 
     // The decks' switches, records and engine ratios stay as they are for the rest of the tick;
     // only the leader's faders may move, and nothing below reads those from the view.

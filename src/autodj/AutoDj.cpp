@@ -61,7 +61,7 @@ mixplan::EngineView AutoDj::engineView (int deck) const
 
 double AutoDj::nowBeat (int deck) const
 {
-    return mixplan::beatNow (trackView (deck), engineView (deck), juce::Time::getMillisecondCounterHiRes());
+    return mixplan::beatNow (trackView (deck), engineView (deck), clockMs());
 }
 
 double AutoDj::startBeat (int deck) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Parameters.h"
 #include "autodj/MixPlan.h"
 #include "autodj/NextTrack.h"
 
@@ -21,13 +22,20 @@ namespace zuv
     snapshots (zuv::nexttrack for the choice, zuv::mixplan for the plan, zuv::mixcurves for the
     mix's fader, EQ and filter values); the members here only gather the snapshots from the deck
     records, the engines' published state, the parameters and the collection, and write results.
-    The step that drives a set from the processor's 30 Hz timer builds on these: it reads a
-    deck's grid as trackView, converts beats to seek times with mixplan::secondsAtBeat, tests an
-    entry with nexttrack::isUsableEntry and a load with loadOutcome, and writes every parameter
-    with setParam.
+    On top of them sits the set's life cycle (AutoDjStep.cpp): start and stop, the step that the
+    processor's 30 Hz timer runs first in every tick, the mix automation, and the reactions to the
+    Auto DJ bar's boxes, the skip request and playlist edits.
+
+    For the Auto DJ bar: `state` says what the set does (Off, Starting, Playing, Mixing,
+    LastTrack); while Starting `currentEntry` is loading; while Playing `nextEntry` is loading
+    until `ready`, then the mix is planned (`chosenStyle`, `mixStartBeat`, -1 until planned); while
+    Mixing the beats into the mix are nowBeat (playingDeck) - mixStartBeat. The bar changes the
+    settings only through start, stop, setMixBars, setOrder, setStyle and skip.
 
     [message thread] Everything, with no lock: the deck records and the collection belong to the
-    message thread, and the engines' state is read from their published atomics. */
+    message thread, and the engines' state is read from their published atomics. The step posts
+    deck commands and writes parameters and the sync and master atomics; nothing of it runs on
+    the audio thread. */
 class AutoDj
 {
 public:
@@ -144,7 +152,78 @@ public:
         False, writing nothing, when the playing deck holds no track. */
     bool plan (bool soon);
 
+    //==============================================================================
+    // The set's life cycle.
+
+    /** Begins a set of the playlist with mixes of bars (8, 16 or 32, as the bar's box gives them:
+        a count below 9 is 8, below 32 is 16, any other 32). Both decks get keylock, the crossfader goes to
+        the middle. When a deck plays (deck A when both do), its track is adopted as the first of
+        the set (its entry, when the playlist holds its path, counts as played) and becomes the
+        tempo master; otherwise the first entry loads onto deck A. False, leaving the Auto DJ Off,
+        when the playlist does not exist, is empty or holds no playable entry; a running set is
+        stopped first. */
+    bool start (int playlistIndex, int bars);
+
+    /** Ends the set at once: a ringing echo tail is cut and a saved effect restored; the decks are
+        left playing as they are. */
+    void stop();
+
+    /** One step of the set; the processor's timer runs it first in every tick. Nothing while Off.
+        It stops the set when the playlist is gone or empty, follows edits of the playlist (entries
+        are found again by path), and then acts on the state read at its entry, so a state it
+        enters acts from the next step. */
+    void tick();
+
+    /** The mix length box: 8, 16 or 32 bars (as start takes them). A mix that runs keeps its
+        length; the coming one is planned again while Playing and ready. */
+    void setMixBars (int bars);
+
+    /** The order box: a new order chooses the next entry again while Playing or LastTrack (which
+        may revive a set at its last track); the same order does nothing. */
+    void setOrder (int newOrder);
+
+    /** The style box: the coming mix is planned again while Playing, ready and no echo is engaged. */
+    void setStyle (int newStyle);
+
+    /** The skip request (the bar's SKIP, the MIDI action): the coming mix moves to the next 16-beat
+        boundary at least 4 beats ahead. Only while Playing and ready. */
+    void skip();
+
+    /** The collection deleted playlist index: the set's own playlist stops the set (and the Auto DJ
+        then names no playlist); an earlier one moves the set's index down by one. Call it after
+        the deletion. */
+    void playlistDeleted (int index);
+
+    //==============================================================================
+    // The steps of a set, called by the step above and the settings changes.
+
+    /** Chooses the next entry when none is chosen or it has been played (none left: LastTrack),
+        loads it onto the idle deck and, once there, sets that deck up for the mix (fader down,
+        bass cut, EQ, filter flat, keylock, sync, a tempo range wide enough) and marks it ready.
+        Waits while an echo tail rings on the idle deck. */
+    void prepareIncoming();
+
+    /** Saves the playing deck's effect settings and puts an echo on it, for an ECHO OUT. */
+    void engageEcho();
+
+    /** Starts the idle deck at the incoming beat that meets the playing deck's beat and enters
+        Mixing. */
+    void startMix();
+
+    /** Ends a mix: stops the outgoing deck (with a tail, its fader stays up for 8 more beats so its
+        echo is heard out), hands the tempo master and the tempo fader to the incoming deck, which
+        becomes the playing deck, and prepares the next entry. */
+    void finishMix (bool withTail);
+
+    /** Ends a ringing echo tail: the tail deck's fader down and its effect settings restored. */
+    void endTail();
+
+    /** Writes the saved effect settings back to the deck and forgets them. */
+    void restoreFx (int deck);
+
 private:
+    friend struct ProcessorProbe;
+
     /** The last loadOn of each deck. */
     struct LoadRequest
     {
@@ -157,6 +236,40 @@ private:
     /** The request of a deck when it is for this entry and its path is still there. */
     const LoadRequest* requestFor (size_t deck, int entry) const;
 
+    void stopActions();
+    void stepStarting();
+    void stepPlaying();
+    void stepMixing();
+    /** Forgets the coming mix; an echo already engaged for it is taken off again. */
+    void dropPlan();
+    /** Plans the coming mix again, taking an engaged echo off first. */
+    void replan (bool soon);
+    /** Makes a deck the one that leads: sync off, tempo master. */
+    void takeLead (int deck);
+    /** Whether the deck's engine has taken the track its record holds. */
+    [[nodiscard]] bool holdsRecordTrack (int deck) const;
+    /** The incoming deck's beat: where it plays, or where the mix puts it when it does not play yet. */
+    [[nodiscard]] double incomingBeatNow() const;
+    void setDeckParam (int deck, DeckParam param, float value);
+
+    /** Playlist edits: the playlist's paths when last looked at, and the collection's counter then. */
+    void notePlaylist (const Playlist& list);
+    void followPlaylistEdits (const Playlist& list);
+    void findEntriesAgain (const juce::StringArray& paths);
+
     std::array<LoadRequest, 2> loads;
+
+    double mixLengthBeats = 64.0; ///< the running mix's length, fixed when it starts
+    int preparedGeneration = 0;   ///< the idle deck's load generation when it was made ready
+    int awaitedTicks = 0;         ///< steps the playing deck held its track without playing while awaited
+
+    int seenPlaylist = -1;
+    int seenCounter = -1;
+    juce::StringArray seenPaths;
+
+    /** The time beats are brought up to: the framework's high-resolution millisecond counter, or,
+        for a probe that steps the set in audio time, a time before every block, so that beats are
+        exactly the engines' published positions. */
+    double (*clockMs)() noexcept = &juce::Time::getMillisecondCounterHiRes;
 };
 } // namespace zuv

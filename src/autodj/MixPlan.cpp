@@ -1,6 +1,7 @@
 #include "autodj/MixPlan.h"
 
 #include "autodj/Match.h"
+#include "engine/DisplayPosition.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,15 +147,9 @@ double secondsAtBeat (const TrackView& track, double beat) noexcept
 
 double positionNow (const EngineView& engine, double nowMs) noexcept
 {
-    double x = engine.positionSec;
-    if (engine.playing)
-    {
-        const double dt = std::clamp ((nowMs - engine.blockTimeMs) * 0.001, 0.0, 0.1);
-        x += engine.speed * dt;
-        if (engine.looping && engine.loopInSec < engine.loopOutSec && x >= engine.loopOutSec)
-            x -= engine.loopOutSec - engine.loopInSec;
-    }
-    return x;
+    return displayPositionSec ({ engine.positionSec, engine.playing, engine.speed, engine.blockTimeMs, engine.looping,
+                                 engine.loopInSec, engine.loopOutSec },
+                               nowMs);
 }
 
 double beatNow (const TrackView& track, const EngineView& engine, double nowMs) noexcept

@@ -81,7 +81,7 @@ struct EngineView
 /** The time of a beat on the track, the inverse of beatAt. */
 [[nodiscard]] double secondsAtBeat (const TrackView& track, double beat) noexcept;
 
-/** The engine's position brought up to nowMs (the high-resolution millisecond counter): while it
+/** The engine's position brought up to nowMs by the one display-position rule (engine/DisplayPosition.h): while it
     plays, plus speed times the time since its block, that time clamped to 0..0.1 s, and wrapped
     back once by the loop's length when an active loop's end was passed. */
 [[nodiscard]] double positionNow (const EngineView& engine, double nowMs) noexcept;

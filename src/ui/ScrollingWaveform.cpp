@@ -2,7 +2,7 @@
 
 #include "app/QuibeProcessor.h"
 #include "ui/Colours.h"
-#include "ui/DisplayPosition.h"
+#include "engine/DisplayPosition.h"
 #include "ui/LabelFont.h"
 #include "ui/UiClock.h"
 #include "ui/WaveformDrawing.h"

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -299,16 +298,8 @@ TEST (MixPlan, WholePlanAndTheMostExtremeValues)
         input.playingTempoBpm = 1000.0;
         input.style = mixplan::BassSwap;
 
-        // The best of a few runs, so that a busy machine cannot fail it.
-        double bestMs = 1.0e9;
-        for (int run = 0; run < 5; ++run)
-        {
-            const auto start = std::chrono::steady_clock::now();
-            plan = mixplan::planMix (input);
-            bestMs = std::min (bestMs,
-                               std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
-        }
-        EXPECT_LT (bestMs, 1.0) << "first beat " << firstBeat;
+        // How long this takes is bench_autodj's to measure; here it must only come back sound.
+        plan = mixplan::planMix (input);
 
         const double end = mixplan::beatAt (extreme, extreme.lengthSec);
         EXPECT_GT (plan.mixStartBeat, input.playingBeat);

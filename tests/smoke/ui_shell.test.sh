@@ -32,9 +32,10 @@ check_shell() {
     [[ "$logo" -gt 100 ]] || ui_fail "only $logo logo-coloured pixels in the logo's area"
 
     # At 1500 x 900: deck A (8, 42, 579, 453), mixer (595, ...), deck B (913, ...), browser (8, 503, 1484, 389).
-    expect_pixel "$shot" 300 268 "$PANEL" "deck A"
+    # The decks' pixels lie in the gap between the overview and the control block (panel y 221).
+    expect_pixel "$shot" 300 263 "$PANEL" "deck A"
     expect_pixel "$shot" 750 57 "$PANEL" "mixer, between its strip letters"
-    expect_pixel "$shot" 1200 268 "$PANEL" "deck B"
+    expect_pixel "$shot" 1200 263 "$PANEL" "deck B"
     expect_pixel "$shot" 230 700 "$PANEL" "browser, between its sidebar and its table"
     expect_pixel "$shot" 750 700 "$TABLE" "the browser's table"
     expect_pixel "$shot" 1400 860 "$TABLE" "the table's lower right corner, where a splash would show"

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using zuv::test::RepaintRecorder;
 using zuv::test::UiProbe;
 using R = juce::Rectangle<int>;
@@ -191,49 +193,67 @@ TEST_F (QuibeEditorTest, TimerPhasesAndAnIdleWindowRepaintsOnlyTheWaveformsAndTh
     const auto browserRows = [this] { return editor->browser.trackRows().size(); };
     addRecord ("/music/one.wav");
 
-    ticks (1); // k = 0
-    EXPECT_EQ (editor->deckA.refreshCount, 1);
-    EXPECT_EQ (editor->deckB.refreshCount, 1);
+    // The waveform views show a moving track, so each deck's refresh repaints both of them on
+    // every tick; nothing else repaints on an idle tick. Each tick's areas are taken apart: the
+    // ticks that refreshed each deck are counted, the rest is kept for the checks below.
+    std::array<juce::RectangleList<int>, 2> views;
+    for (size_t d = 0; d < 2; ++d)
+    {
+        auto& deck = d == 0 ? editor->deckA : editor->deckB;
+        for (juce::Component* view : { (juce::Component*) &deck.scrollingView, (juce::Component*) &deck.overviewView })
+            views[d].add (editor->getLocalArea (view, view->getLocalBounds()));
+    }
+    std::array<int, 2> deckRefreshes { 0, 0 };
+    juce::RectangleList<int> outsideTheViews;
+    const auto recordedTicks = [&] (int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            ticks (1);
+            auto areas = recorder.take();
+            for (size_t d = 0; d < 2; ++d)
+            {
+                deckRefreshes[d] += areas.containsRectangle (views[d].getRectangle (0))
+                                            && areas.containsRectangle (views[d].getRectangle (1))
+                                        ? 1
+                                        : 0;
+                areas.subtract (views[d]);
+            }
+            outsideTheViews.add (areas);
+        }
+    };
+
+    recordedTicks (1); // k = 0
+    EXPECT_EQ (deckRefreshes[0], 1);
+    EXPECT_EQ (deckRefreshes[1], 1);
     EXPECT_EQ (editor->autoDjBar.refreshCount, 1);
     EXPECT_EQ (linkReads, 1);
 
-    ticks (4); // k = 1 .. 4
+    recordedTicks (4); // k = 1 .. 4
     EXPECT_EQ (browserRows(), 0) << "no browser refresh before k = 5";
-    ticks (1); // k = 5
+    recordedTicks (1); // k = 5
     EXPECT_EQ (editor->autoDjBar.refreshCount, 2);
     EXPECT_EQ (linkReads, 2);
     EXPECT_EQ (browserRows(), 1) << "k = 5";
 
     addRecord ("/music/two.wav");
-    ticks (5); // k = 6 .. 10
+    recordedTicks (5); // k = 6 .. 10
     EXPECT_EQ (browserRows(), 1);
     juce::Thread::sleep (2); // the row model spaces its rebuilds by what the last one cost
-    ticks (1);               // k = 11
+    recordedTicks (1);       // k = 11
     EXPECT_EQ (browserRows(), 2) << "every sixth tick";
 
-    // The waveform views show a moving track, so they repaint on every tick; nothing else does.
-    juce::RectangleList<int> views;
-    for (auto* deck : { &editor->deckA, &editor->deckB })
-        for (juce::Component* view : { (juce::Component*) &deck->scrollingView, (juce::Component*) &deck->overviewView })
-            views.add (editor->getLocalArea (view, view->getLocalBounds()));
-    const auto outsideTheViews = [&]
-    {
-        auto areas = recorder.take();
-        EXPECT_TRUE (areas.containsRectangle (views.getRectangle (0)) && areas.containsRectangle (views.getRectangle (3)));
-        areas.subtract (views);
-        return areas;
-    };
-    recorder.take(); // the rows the browser brought in
-    ticks (17);      // k = 12 .. 28
-    EXPECT_TRUE (outsideTheViews().isEmpty()) << "nothing else changed, nothing else repainted";
+    outsideTheViews.clear(); // the rows the browser brought in
+    recordedTicks (17);      // k = 12 .. 28
+    EXPECT_TRUE (outsideTheViews.isEmpty()) << "nothing else changed, nothing else repainted";
 
-    ticks (1); // k = 29
+    recordedTicks (1); // k = 29
     EXPECT_EQ (editor->tick, 30);
-    EXPECT_EQ (editor->deckA.refreshCount, 30);
+    EXPECT_EQ (deckRefreshes[0], 30);
+    EXPECT_EQ (deckRefreshes[1], 30);
     EXPECT_EQ (editor->autoDjBar.refreshCount, 10);
-    const auto repainted = outsideTheViews();
-    EXPECT_EQ (repainted.getNumRectangles(), 1);
-    EXPECT_EQ (repainted.getBounds(), R (0, 0, 1500, 42)) << "the top bar for the load readout";
+    EXPECT_EQ (outsideTheViews.getNumRectangles(), 1);
+    EXPECT_EQ (outsideTheViews.getBounds(), R (0, 0, 1500, 42)) << "the top bar for the load readout";
     EXPECT_EQ (editor->cpuLoad, 0.0f);
 }
 
@@ -314,7 +334,7 @@ TEST_F (QuibeEditorTest, PaintsTheLogoWithItsGlowAndTheLoadReadoutInItsBox)
     EXPECT_EQ (shot.count ({ 1230, 0, 8, 42 }, red, 40), 0);
 
     // Panels in the panel colour, 8 px gaps of background between them.
-    EXPECT_TRUE (shot.is (200, 300, zuv::colours::panel)) << "deck A";
+    EXPECT_TRUE (shot.is (200, 253, zuv::colours::panel)) << "deck A, between its overview and its controls";
     EXPECT_TRUE (shot.is (481, 300, zuv::colours::background)) << "gap between deck A and the mixer";
     EXPECT_TRUE (shot.is (230, 700, zuv::colours::panel)) << "browser, between its sidebar and its table";
     EXPECT_TRUE (shot.is (640, 700, juce::Colour (0xFF07090D))) << "the browser's table";

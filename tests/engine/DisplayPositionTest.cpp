@@ -1,4 +1,4 @@
-#include "ui/DisplayPosition.h"
+#include "engine/DisplayPosition.h"
 
 #include <gtest/gtest.h>
 
