@@ -472,7 +472,12 @@ void BrowserPanel::showRowMenu (int row)
 
 void BrowserPanel::deletePlaylist (int index)
 {
-    processor.collection.deletePlaylist (index);
+    auto& collection = processor.collection;
+    const auto before = collection.playlists.size();
+    collection.deletePlaylist (index);
+    // The Auto DJ names its playlist by position: the later ones have just moved up one.
+    if (collection.playlists.size() < before)
+        processor.autoDj.playlistDeleted (index);
     select (collectionView());
 }
 

@@ -134,7 +134,8 @@ private:
     bool inHistory (const juce::String& path);
 
     // What the sidebar's menus do once answered (the sidebar is a nested class and calls them).
-    /** Deletes playlist index (if it still exists), then shows the whole collection. */
+    /** Deletes playlist index (if it still exists) and tells the Auto DJ, then shows the whole
+        collection. */
     void deletePlaylist (int index);
     /** Removes music folder index (if it still exists), with or without the tracks only it
         holds, then shows the whole collection. */

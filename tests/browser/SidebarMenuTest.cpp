@@ -1,3 +1,4 @@
+#include "autodj/AutoDj.h"
 #include "browser/BrowserPanelFixture.h"
 #include "browser/SidebarModel.h"
 #include "support/StubOpeners.h"
@@ -131,6 +132,41 @@ TEST_F (SidebarMenuTest, DeleteSwitchesToTheCollectionEvenWhenNothingIsLeftToDel
     panel.reset();
     presenter.answer (last, sidebar::deletePlaylist);
     EXPECT_EQ (playlistNames(), juce::StringArray ("Warm up", "Close"));
+}
+
+TEST_F (SidebarMenuTest, DeletingAPlaylistKeepsARunningAutoDjOnItsOwnOrStopsIt)
+{
+    const auto track = shortWav ("set.wav").getFullPathName();
+    addPlaylist ("Before", { track });
+    addPlaylist ("Set", { track });
+    addPlaylist ("After", { track });
+    panel->refresh();
+    auto& dj = processor->autoDj;
+    ASSERT_TRUE (dj.start (1, 32));
+    const int running = dj.state;
+    ASSERT_NE (running, zuv::AutoDj::Off);
+
+    struct Case
+    {
+        const char* what;
+        int row; ///< the sidebar row of the playlist deleted
+        int state;
+        int playlist;
+    };
+    const Case cases[] = {
+        { "a later one: nothing changes", 5, running, 1 },
+        { "an earlier one: still on its own", 3, running, 0 },
+        { "its own: the set stops", 3, zuv::AutoDj::Off, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        presenter.answer (openMenu (c.row), sidebar::deletePlaylist);
+        EXPECT_EQ (dj.state, c.state) << c.what;
+        EXPECT_EQ (dj.playlist, c.playlist) << c.what;
+        if (c.playlist >= 0)
+            EXPECT_EQ (collection().playlists[(size_t) c.playlist].name, "Set") << c.what;
+    }
+    EXPECT_TRUE (collection().playlists.empty());
 }
 
 TEST_F (SidebarMenuTest, NewPlaylistProposesTheNextNumberAndShowsTheNewList)
