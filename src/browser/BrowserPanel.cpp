@@ -5,11 +5,15 @@
 #include "autodj/Match.h"
 #include "browser/CellColours.h"
 #include "browser/FileDrop.h"
+#include "browser/RowMenu.h"
 #include "browser/Sidebar.h"
+#include "browser/TrackDrag.h"
+#include "common/Desktop.h"
 #include "control/MidiLearn.h"
 #include "control/MidiMapper.h"
 #include "ui/Colours.h"
 #include "ui/LabelFont.h"
+#include "ui/Presenter.h"
 
 namespace zuv
 {
@@ -380,17 +384,125 @@ void BrowserPanel::moveSelection (int delta)
 
 void BrowserPanel::newPlaylist (const juce::StringArray& paths)
 {
-    dialogRequests.add ("newPlaylist " + juce::String (paths.size()));
+    // The proposal counts the playlists, whatever their names: it may repeat one.
+    const auto proposal = "Playlist " + juce::String ((int) processor.collection.playlists.size() + 1);
+    const SafePointer<BrowserPanel> safe (this);
+    Presenter::current().askText ({ "New playlist", {}, proposal },
+                                  [safe, paths] (std::optional<juce::String> text)
+                                  {
+                                      if (safe == nullptr || ! text.has_value())
+                                          return;
+                                      auto& collection = safe->processor.collection;
+                                      const auto before = collection.playlists.size();
+                                      collection.createPlaylist (*text); // trims; a blank name makes none
+                                      if (collection.playlists.size() == before)
+                                          return;
+
+                                      const int n = (int) collection.playlists.size() - 1;
+                                      if (! paths.isEmpty())
+                                          collection.addToPlaylist (n, paths);
+                                      if (const auto entry = safe->sidebarItemFor (Item::playlist, n))
+                                          safe->select (*entry);
+                                  });
 }
 
 void BrowserPanel::addFolderDialog()
 {
-    dialogRequests.add ("addFolderDialog");
+    const SafePointer<BrowserPanel> safe (this);
+    folderChooser = Presenter::current().chooseFolder (
+        { "Add a music folder", juce::File::getSpecialLocation (juce::File::userMusicDirectory) },
+        [safe] (const juce::File& folder)
+        {
+            if (safe != nullptr && folder != juce::File() && folder.isDirectory())
+                safe->processor.collection.addMusicFolder (folder);
+        });
 }
 
 void BrowserPanel::showRowMenu (int row)
 {
-    dialogRequests.add ("showRowMenu " + juce::String (row));
+    if (! juce::isPositiveAndBelow (row, rows.size()))
+        return;
+    // A popup click on a selected row keeps a multiple selection; on another row it selects
+    // that row alone.
+    if (! table.isRowSelected (row))
+        table.selectRow (row);
+
+    const auto paths = getSelectedPaths();
+    if (paths.isEmpty())
+        return;
+
+    const SafePointer<BrowserPanel> safe (this);
+    const auto withPanel = [safe] (std::function<void (BrowserPanel&)> action) -> std::function<void()>
+    {
+        return [safe, action = std::move (action)]
+        {
+            if (safe != nullptr)
+                action (*safe);
+        };
+    };
+
+    auto& collection = processor.collection;
+    std::map<int, std::function<void()>> actions;
+    for (const int deck : { 0, 1 })
+        actions[deck == 0 ? rowmenu::loadA : rowmenu::loadB] = withPanel (
+            [deck, first = paths[0]] (BrowserPanel& p)
+            {
+                if (const auto file = fileForTrackPath (first))
+                    p.processor.loadTrack (deck, *file);
+            });
+    for (int j = 0; j < (int) collection.playlists.size(); ++j)
+        actions[rowmenu::firstPlaylist + j] = withPanel ([j, paths] (BrowserPanel& p)
+                                                         { p.processor.collection.addToPlaylist (j, paths); });
+    actions[rowmenu::newPlaylist] = withPanel ([paths] (BrowserPanel& p) { p.newPlaylist (paths); });
+    if (current.kind == Item::playlist)
+        actions[rowmenu::removeFromPlaylist] = withPanel ([list = current.index, paths] (BrowserPanel& p)
+                                                          { p.processor.collection.removeFromPlaylist (list, paths); });
+    actions[rowmenu::analyzeAgain] = withPanel ([paths] (BrowserPanel& p) { p.processor.collection.queueAnalysis (paths); });
+    actions[rowmenu::showInFinder] = [first = paths[0]]
+    {
+        if (const auto file = fileForTrackPath (first))
+            desktop::reveal (*file);
+    };
+    if (current.kind != Item::history)
+        actions[rowmenu::removeFromCollection] = withPanel ([paths] (BrowserPanel& p)
+                                                            { p.processor.collection.removeTracks (paths); });
+
+    zuv::showMenu ({ rowmenu::items (collection.playlists, current.kind) }, std::move (actions));
+}
+
+void BrowserPanel::deletePlaylist (int index)
+{
+    auto& collection = processor.collection;
+    const auto before = collection.playlists.size();
+    collection.deletePlaylist (index);
+    // The Auto DJ names its playlist by position: the later ones have just moved up one.
+    if (collection.playlists.size() < before)
+        processor.autoDj.playlistDeleted (index);
+    select (collectionView());
+}
+
+void BrowserPanel::removeMusicFolder (int index, bool alsoTracks)
+{
+    processor.collection.removeMusicFolder (index, alsoTracks);
+    select (collectionView());
+}
+
+void BrowserPanel::viewRenamed()
+{
+    const auto entry = sidebarItemFor (current.kind, current.index);
+    if (entry.has_value() && entry->name != current.name)
+    {
+        current.name = entry->name;
+        repaintTopStrip();
+    }
+}
+
+std::optional<BrowserPanel::Item> BrowserPanel::sidebarItemFor (int kind, int index) const
+{
+    for (auto& item : sidebarItems())
+        if (item.kind == kind && item.index == index)
+            return item;
+    return std::nullopt;
 }
 
 std::vector<BrowserPanel::Item> BrowserPanel::sidebarItems() const

@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QuibeProcessor;
@@ -74,11 +75,15 @@ public:
         rows, and scrolls it into view. */
     void moveSelection (int delta);
 
-    /** The new-playlist dialog, holding these paths once created. Not built yet: does nothing. */
+    /** Asks for a playlist's name ("Playlist N+1" proposed); on OK creates it, appends these
+        paths (copied now) and shows it. A blank name or Cancel changes nothing. */
     void newPlaylist (const juce::StringArray& paths);
-    /** The add-folder dialog. Not built yet: does nothing. */
+    /** Lets the user choose a folder (kept in folderChooser while open) and adds it as a music
+        folder; the view stays. */
     void addFolderDialog();
-    /** The row menu of a row. Not built yet: does nothing. */
+    /** The row menu at the mouse, for a popup click on a row: the row alone becomes the selection
+        unless it is selected already, and every item acts on the paths selected now, whatever
+        the selection is by the time it is chosen. A row outside the table opens nothing. */
     void showRowMenu (int row);
 
     /** The sidebar's entries now, in display order. */
@@ -102,10 +107,6 @@ public:
     juce::var getDragSourceDescription (const juce::SparseSet<int>& selectedRows) override;
     void deleteKeyPressed (int lastRowSelected) override;
 
-    /** Until the menus and dialogs exist, what they were asked, for tests: "newPlaylist <number
-        of paths>", "addFolderDialog", "showRowMenu <row>", "showMenu <kind> <index>". */
-    juce::StringArray dialogRequests;
-
     // Children and state, in construction order (destroyed in reverse, the sidebar last). Public
     // so the MIDI-learn overlay, the benchmarks and the tests reach the controls.
     QuibeProcessor& processor;
@@ -120,6 +121,7 @@ public:
     juce::TextButton newPlaylistButton { "+ PLAYLIST" };
     juce::TextButton loadAButton { "LOAD A" };
     juce::TextButton loadBButton { "LOAD B" };
+    /** The add-folder chooser, kept while it is open and until the next one replaces it. */
     std::unique_ptr<juce::FileChooser> folderChooser;
 
 private:
@@ -130,6 +132,20 @@ private:
     void escapePressed();
     bool isCatalogue() const noexcept { return current.kind == Item::catalogue; }
     bool inHistory (const juce::String& path);
+
+    // What the sidebar's menus do once answered (the sidebar is a nested class and calls them).
+    /** Deletes playlist index (if it still exists) and tells the Auto DJ, then shows the whole
+        collection. */
+    void deletePlaylist (int index);
+    /** Removes music folder index (if it still exists), with or without the tracks only it
+        holds, then shows the whole collection. */
+    void removeMusicFolder (int index, bool alsoTracks);
+    /** Takes the current view's name afresh from its sidebar entry (after a rename). */
+    void viewRenamed();
+    /** The sidebar's entry of that kind and position now, if there is one. */
+    std::optional<Item> sidebarItemFor (int kind, int index) const;
+    /** The whole collection's entry, as the sidebar lists it. */
+    static Item collectionView() { return { Item::collection, -1, "Track Collection" }; }
 
     Item current { Item::collection, -1, "Track Collection" };
     TrackRows rows;

@@ -2,6 +2,7 @@
 
 #include "app/QuibeProcessor.h"
 #include "browser/TrackDrag.h"
+#include "common/Desktop.h"
 #include "ui/Colours.h"
 #include "ui/LabelFont.h"
 
@@ -55,7 +56,92 @@ void BrowserPanel::Sidebar::mouseUp (const juce::MouseEvent& e)
 
 void BrowserPanel::Sidebar::showMenu (const Item& item)
 {
-    panel.dialogRequests.add ("showMenu " + juce::String (item.kind) + " " + juce::String (item.index));
+    auto items = sidebar::menuItems (item.kind);
+    if (items.empty())
+        return;
+
+    // Every action but "Show in Finder" goes through the sidebar and does nothing once it has
+    // gone; the position is tested again by the collection when the action runs.
+    const SafePointer<Sidebar> safe (this);
+    const int index = item.index;
+    std::map<int, std::function<void()>> actions;
+    if (item.kind == Item::playlist)
+    {
+        actions[sidebar::renamePlaylist] = [safe, index]
+        {
+            if (safe != nullptr)
+                safe->askRename (index);
+        };
+        actions[sidebar::deletePlaylist] = [safe, index]
+        {
+            if (safe != nullptr)
+                safe->panel.deletePlaylist (index);
+        };
+    }
+    else
+    {
+        actions[sidebar::rescanFolders] = [safe]
+        {
+            if (safe != nullptr)
+                safe->panel.processor.collection.rescanFolders();
+        };
+        actions[sidebar::removeFolder] = [safe, index]
+        {
+            if (safe != nullptr)
+                safe->askFolderRemoval (index);
+        };
+        // The folder as it was when the menu opened, whatever happens to the list meanwhile.
+        const auto& folders = panel.processor.collection.musicFolders;
+        if (juce::isPositiveAndBelow (index, folders.size()))
+        {
+            actions[sidebar::showFolder] = [path = folders[index]]
+            {
+                if (const auto file = fileForTrackPath (path))
+                    desktop::reveal (*file);
+            };
+        }
+    }
+    zuv::showMenu ({ std::move (items) }, std::move (actions));
+}
+
+void BrowserPanel::Sidebar::askRename (int index)
+{
+    const auto& playlists = panel.processor.collection.playlists;
+    if (! juce::isPositiveAndBelow (index, playlists.size()))
+        return;
+
+    const SafePointer<Sidebar> safe (this);
+    Presenter::current().askText ({ "Rename playlist", {}, playlists[(size_t) index].name },
+                                  [safe, index] (std::optional<juce::String> text)
+                                  {
+                                      if (safe == nullptr || ! text.has_value())
+                                          return;
+                                      // A blank name renames nothing; the collection trims.
+                                      safe->panel.processor.collection.renamePlaylist (index, *text);
+                                      safe->panel.viewRenamed();
+                                  });
+}
+
+void BrowserPanel::Sidebar::askFolderRemoval (int index)
+{
+    auto& collection = panel.processor.collection;
+    // Counted now; the removal tests the folder's position again when it runs.
+    const int n = juce::isPositiveAndBelow (index, collection.musicFolders.size()) ? sidebar::tracksOnlyUnder (collection, index)
+                                                                                   : 0;
+    if (n == 0)
+    {
+        panel.removeMusicFolder (index, false);
+        return;
+    }
+
+    const SafePointer<Sidebar> safe (this);
+    Presenter::current().showAlert (sidebar::folderRemovalQuestion (collection.musicFolders[index], n),
+                                    [safe, index] (int result)
+                                    {
+                                        if (safe == nullptr || (result != 1 && result != 2))
+                                            return;
+                                        safe->panel.removeMusicFolder (index, result == 1);
+                                    });
 }
 
 //==============================================================================

@@ -25,7 +25,10 @@ public:
     void itemDragExit (const SourceDetails& details) override;
     void itemDropped (const SourceDetails& details) override;
 
-    /** The context menu of a playlist or a music folder. Not built yet: does nothing. */
+    /** The context menu of a playlist or a music folder (others have none), shown at the mouse:
+        a playlist's "Rename..." and "Delete playlist", a folder's "Rescan music folders",
+        "Remove from music folders..." (asking first whether its tracks go too, when any would)
+        and "Show in Finder" (the folder as it was when the menu opened). */
     void showMenu (const Item& item);
 
     /** The row outlined as the drop target while tracks are dragged over it; -1 none. */
@@ -35,6 +38,8 @@ public:
     void dragScrollTick();
 
 private:
+    void askRename (int index);
+    void askFolderRemoval (int index);
     void timerCallback() override;
     void setDropRow (int row);
     int dropRowAt (int y) const;

@@ -83,4 +83,51 @@ int dragScrollStep (int y, int visibleHeight) noexcept
         return speed (juce::jmin (y, visibleHeight - 1) - (visibleHeight - zone) + 1);
     return 0;
 }
+
+std::vector<MenuItem> menuItems (int kind)
+{
+    switch (kind)
+    {
+        case SidebarItem::playlist:
+            return { MenuItem::item (renamePlaylist, "Rename..."), MenuItem::item (deletePlaylist, "Delete playlist") };
+        case SidebarItem::musicFolder:
+            return { MenuItem::item (rescanFolders, "Rescan music folders"),
+                     MenuItem::item (removeFolder, "Remove from music folders..."),
+                     MenuItem::item (showFolder, "Show in Finder") };
+        default:
+            return {};
+    }
+}
+
+int tracksOnlyUnder (const Collection& collection, int n)
+{
+    const auto& folders = collection.musicFolders;
+    if (n < 0 || n >= folders.size())
+        return 0;
+
+    const auto& folder = folders[n];
+    int count = 0;
+    for (const auto& t : collection.tracks)
+    {
+        if (! isUnder (t.path, folder))
+            continue;
+        bool elsewhere = false;
+        for (int k = 0; k < folders.size() && ! elsewhere; ++k)
+            elsewhere = k != n && isUnder (t.path, folders[k]);
+        if (! elsewhere)
+            ++count;
+    }
+    return count;
+}
+
+AlertModel folderRemovalQuestion (const juce::String& folderPath, int n)
+{
+    AlertModel question;
+    question.icon = AlertModel::Icon::question;
+    question.title = "Remove \"" + folderName (folderPath) + "\" from music folders";
+    question.message = "Also remove its " + juce::String (n) + (n == 1 ? " track" : " tracks")
+                       + " from the collection and playlists? (The files stay on disk.)";
+    question.buttons = { "Remove tracks", "Keep tracks", "Cancel" };
+    return question;
+}
 } // namespace zuv::sidebar

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "library/Collection.h"
+#include "ui/Presenter.h"
 
 #include <juce_core/juce_core.h>
 
 #include <vector>
 
-// The sidebar's entries and its pointer rules, as pure functions over the collection and plain
-// numbers, so the component only paints, forwards clicks and drags, and scrolls.
+// The sidebar's entries, its pointer rules and its menus, as pure functions over the collection
+// and plain numbers, so the component only paints, forwards clicks and drags, scrolls, and runs
+// what a menu or a question answers.
 namespace zuv
 {
 /** A sidebar entry, and the browser's current view: {kind, index, name}. */
@@ -77,5 +79,28 @@ enum class Click
 inline constexpr int kEdgeZone = 24;
 inline constexpr int kMaxStep = 12;
 [[nodiscard]] int dragScrollStep (int y, int visibleHeight) noexcept;
+
+/** The items of the entries' context menus. */
+enum MenuId
+{
+    renamePlaylist = 1,
+    deletePlaylist,
+    rescanFolders,
+    removeFolder,
+    showFolder
+};
+
+/** The context menu of an entry of this kind, without separators, every item enabled: a playlist
+    "Rename..." and "Delete playlist"; a music folder "Rescan music folders", "Remove from music
+    folders..." and "Show in Finder"; no items for any other kind (they have no menu). */
+[[nodiscard]] std::vector<MenuItem> menuItems (int kind);
+
+/** How many tracks of the collection lie under music folder n and under none of the others (the
+    tracks its removal could take along); 0 when n is no folder position. */
+[[nodiscard]] int tracksOnlyUnder (const Collection& collection, int n);
+
+/** The question before removing a music folder under which n tracks lie (n above 0): whether to
+    take them along. Its answers: 1 "Remove tracks", 2 "Keep tracks", 0 "Cancel" or closed. */
+[[nodiscard]] AlertModel folderRemovalQuestion (const juce::String& folderPath, int n);
 } // namespace sidebar
 } // namespace zuv

@@ -80,6 +80,20 @@ public:
             editor->grabKeyboardFocus();
     }
 
+    std::unique_ptr<juce::FileChooser> chooseFolder (const FolderChooserModel& model,
+                                                     std::function<void (const juce::File&)> onResult) override
+    {
+        // No file patterns, the system's chooser where there is one, and no parent window.
+        auto chooser = std::make_unique<juce::FileChooser> (model.title, model.initialFolder, juce::String(), true);
+        chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                              [callback = std::move (onResult)] (const juce::FileChooser& c)
+                              {
+                                  if (callback)
+                                      callback (c.getResult());
+                              });
+        return chooser;
+    }
+
 private:
     static constexpr const char* kField = "name";
 };
@@ -108,6 +122,16 @@ ScopedPresenter::ScopedPresenter (Presenter& presenter)
 ScopedPresenter::~ScopedPresenter()
 {
     installed = previous;
+}
+
+void showMenu (const MenuModel& menu, std::map<int, std::function<void()>> actions)
+{
+    Presenter::current().showMenu (menu,
+                                   [actions = std::move (actions)] (int id)
+                                   {
+                                       if (const auto it = actions.find (id); it != actions.end() && it->second)
+                                           it->second();
+                                   });
 }
 
 juce::PopupMenu buildPopupMenu (const std::vector<MenuItem>& items)

@@ -3,6 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -69,7 +71,15 @@ struct TextPromptModel
     juce::String cancelText { "Cancel" };
 };
 
-/** Where the interface shows alerts, menus and text prompts. Every one is asynchronous: the call
+/** A choice of one folder: the system's chooser where there is one, titled title and starting in
+    initialFolder. The answer is the chosen folder, or an empty File when it was cancelled. */
+struct FolderChooserModel
+{
+    juce::String title;
+    juce::File initialFolder;
+};
+
+/** Where the interface shows alerts, menus, text prompts and folder choosers. Every one is asynchronous: the call
     returns at once and the answer comes later on the message thread, so a component that asks
     captures a safe pointer to itself and checks it in the answer. The framework's windows serve
     the app; tests install a recording presenter (ScopedPresenter), since without a display the
@@ -82,6 +92,10 @@ public:
     virtual void showAlert (const AlertModel& alert, std::function<void (int result)> onResult) = 0;
     virtual void showMenu (const MenuModel& menu, std::function<void (int id)> onResult) = 0;
     virtual void askText (const TextPromptModel& prompt, std::function<void (std::optional<juce::String>)> onResult) = 0;
+    /** The chooser stays open while the returned object lives (deleting it closes the chooser
+        without an answer): the asker keeps it, until its next choice replaces it. */
+    virtual std::unique_ptr<juce::FileChooser> chooseFolder (const FolderChooserModel& chooser,
+                                                             std::function<void (const juce::File& folder)> onResult) = 0;
 
     /** The presenter in use: the innermost ScopedPresenter's, else the framework's. */
     static Presenter& current();
@@ -100,6 +114,10 @@ public:
 private:
     Presenter* previous;
 };
+
+/** Shows a menu through the current presenter and runs the action of the item chosen (none when
+    it is dismissed or the id has no action). Each action captures only what it needs. */
+void showMenu (const MenuModel& menu, std::map<int, std::function<void()>> actions);
 
 /** The framework's popup menu for a model (exposed so the menu's shape can be checked). */
 juce::PopupMenu buildPopupMenu (const std::vector<MenuItem>& items);

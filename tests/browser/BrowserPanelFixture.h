@@ -3,16 +3,20 @@
 #include "app/ProcessorFixture.h"
 #include "browser/BrowserPanel.h"
 #include "browser/Sidebar.h"
+#include "library/LibraryFixtures.h"
+#include "support/RecordingPresenter.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace zuv::test
 {
 /** A browser panel over a real processor and collection in a temporary home, at its size in the
     editor (1484 x 389), visible but without a window. The row model's clock stands still, so
-    every rebuild seems free and no refresh waits for the one before. */
+    every rebuild seems free and no refresh waits for the one before. Menus, dialogs and choosers
+    go to a recording presenter. */
 class BrowserPanelTest : public ProcessorFixture
 {
 protected:
@@ -31,6 +35,42 @@ protected:
     }
 
     Collection& collection() { return processor->collection; }
+
+    /** Puts a collection worker with recording jobs in place of the real one, so what is queued
+        can be read and nothing is scanned or analysed for real. */
+    RecordingJobs& recordingWorker()
+    {
+        collection().worker = std::make_unique<Collection::Worker> (collection(), jobs.jobs());
+        return jobs;
+    }
+
+    /** What the presenter was asked from shown[from] on: "menu <first item>", "prompt <title>",
+        "alert <title>" or "folder <title>". */
+    juce::StringArray shownSince (size_t from = 0) const
+    {
+        juce::StringArray out;
+        for (size_t i = from; i < presenter.shown.size(); ++i)
+        {
+            const auto& s = presenter.shown[i];
+            using Kind = RecordingPresenter::Shown::Kind;
+            switch (s.kind)
+            {
+                case Kind::menu:
+                    out.add ("menu " + (s.menu.items.empty() ? juce::String() : s.menu.items.front().text));
+                    break;
+                case Kind::prompt:
+                    out.add ("prompt " + s.prompt.title);
+                    break;
+                case Kind::alert:
+                    out.add ("alert " + s.alert.title);
+                    break;
+                case Kind::folder:
+                    out.add ("folder " + s.folder.title);
+                    break;
+            }
+        }
+        return out;
+    }
 
     /** A record the collection holds (analysed unless said otherwise). */
     void addRecord (const juce::String& path, const juce::String& title, double bpm = 0.0, int key = -1, int energy = 0,
@@ -77,6 +117,24 @@ protected:
         return paths;
     }
 
+    static juce::SparseSet<int> rowSet (std::initializer_list<int> rows)
+    {
+        juce::SparseSet<int> s;
+        for (const int r : rows)
+            s.addRange ({ r, r + 1 });
+        return s;
+    }
+
+    static std::vector<int> selectedRows (const juce::TableListBox& table)
+    {
+        std::vector<int> out;
+        const auto selected = table.getSelectedRows();
+        for (const auto& range : selected.getRanges())
+            for (int r = range.getStart(); r < range.getEnd(); ++r)
+                out.push_back (r);
+        return out;
+    }
+
     /** A mouse event on a component at a point of it, with these modifiers (buttons included). */
     static juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mods)
     {
@@ -94,6 +152,8 @@ protected:
         return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
     }
 
+    RecordingPresenter presenter;
+    RecordingJobs jobs;
     std::unique_ptr<BrowserPanel> panel;
 };
 } // namespace zuv::test

@@ -19,27 +19,6 @@ using R = juce::Rectangle<int>;
 namespace column = zuv::trackcolumn;
 namespace cc = zuv::cellcolours;
 
-namespace
-{
-juce::SparseSet<int> rowSet (std::initializer_list<int> rows)
-{
-    juce::SparseSet<int> s;
-    for (const int r : rows)
-        s.addRange ({ r, r + 1 });
-    return s;
-}
-
-std::vector<int> selectedRows (const juce::TableListBox& table)
-{
-    std::vector<int> out;
-    const auto selected = table.getSelectedRows();
-    for (const auto& range : selected.getRanges())
-        for (int r = range.getStart(); r < range.getEnd(); ++r)
-            out.push_back (r);
-    return out;
-}
-} // namespace
-
 TEST_F (BrowserPanelTest, BuildsItsChildrenAndPlacesThemByItsLayout)
 {
     const auto l = zuv::BrowserLayout::of (1484, 389);
@@ -355,13 +334,13 @@ TEST_F (BrowserPanelTest, PopupClicksOpenTheRowMenuAndCtrlClicksToggleRows)
     click (6, ctrlLeft());
     EXPECT_EQ (selectedRows (table), (std::vector<int> { 2, 8 })) << "and takes them away";
     if (! ctrlLeft().isPopupMenu())
-        EXPECT_TRUE (panel->dialogRequests.isEmpty()) << "no menu for Ctrl+click here";
+        EXPECT_TRUE (presenter.shown.empty()) << "no menu for Ctrl+click here";
 
     click (8, rightButton());
-    EXPECT_EQ (panel->dialogRequests, juce::StringArray ("showRowMenu 8"));
+    EXPECT_EQ (shownSince(), juce::StringArray ("menu Load on deck A"));
     EXPECT_EQ (selectedRows (table), (std::vector<int> { 2, 8 })) << "a popup click on a selected row keeps the selection";
     click (4, rightButton());
-    EXPECT_EQ (panel->dialogRequests, juce::StringArray ({ "showRowMenu 8", "showRowMenu 4" }));
+    EXPECT_EQ (shownSince(), juce::StringArray ({ "menu Load on deck A", "menu Load on deck A" }));
     EXPECT_EQ (selectedRows (table), std::vector<int> { 4 });
 
     // The drag carries the selected rows in row order.

@@ -125,31 +125,31 @@ TEST_F (BrowserPanelTest, SidebarClicksSwitchViewsAndOpenHeadersAndMenus)
         int row, x;
         juce::ModifierKeys mods;
         Item expectedView;
-        const char* request; ///< what the dialogs and menus were asked, if anything
+        const char* request; ///< what the presenter was asked to show, if anything
     };
     const Item collectionView { 0, -1, "Track Collection" }, history { 1, -1, "History" }, playlist { 4, list, "Warm up  (1)" },
         folder { 6, 0, "House" };
     const Case cases[] = {
         { 3, 50, leftButton(), playlist, nullptr },
         { 1, 50, rightButton(), history, nullptr },
-        { 3, 50, rightButton(), playlist, "showMenu 4 0" },
-        { 3, 50, ctrlLeft(), playlist, ctrlIsPopup ? "showMenu 4 0" : nullptr },
-        { 5, 50, rightButton(), folder, "showMenu 6 0" },
+        { 3, 50, rightButton(), playlist, "menu Rename..." },
+        { 3, 50, ctrlLeft(), playlist, ctrlIsPopup ? "menu Rename..." : nullptr },
+        { 5, 50, rightButton(), folder, "menu Rescan music folders" },
         { 0, 50, ctrlLeft(), collectionView, nullptr },
         { 2, 100, leftButton(), collectionView, nullptr },
-        { 2, 200, leftButton(), collectionView, "newPlaylist 0" },
-        { 2, 100, rightButton(), collectionView, "newPlaylist 0" },
+        { 2, 200, leftButton(), collectionView, "prompt New playlist" },
+        { 2, 100, rightButton(), collectionView, "prompt New playlist" },
         { 4, 100, leftButton(), collectionView, nullptr },
-        { 4, 200, leftButton(), collectionView, "addFolderDialog" },
+        { 4, 200, leftButton(), collectionView, "folder Add a music folder" },
         { 6, 50, rightButton(), collectionView, nullptr }, // below the last entry
     };
     for (const auto& c : cases)
     {
-        panel->dialogRequests.clear();
+        const auto before = presenter.shown.size();
         sidebar.mouseUp (mouseAt (sidebar, { c.x, c.row * kRow + 12 }, c.mods));
         EXPECT_TRUE (panel->currentView().sameEntry (c.expectedView)) << "row " << c.row;
         EXPECT_EQ (panel->currentView().name, c.expectedView.name) << "row " << c.row;
-        EXPECT_EQ (panel->dialogRequests, c.request == nullptr ? juce::StringArray() : juce::StringArray (c.request))
+        EXPECT_EQ (shownSince (before), c.request == nullptr ? juce::StringArray() : juce::StringArray (c.request))
             << "row " << c.row;
     }
 }
@@ -193,10 +193,14 @@ TEST_F (BrowserPanelTest, SidebarDropsAppendToPlaylistsAndOutlineOnlyThem)
         sidebar.itemDropped (drag ({ "/m/other.wav" }, row * kRow + 5));
     EXPECT_EQ (collection().getChangeCounter(), counter) << "nothing changed";
     EXPECT_EQ (collection().find ("/m/other.wav"), nullptr);
-    EXPECT_TRUE (panel->dialogRequests.isEmpty());
+    EXPECT_TRUE (presenter.shown.empty());
 
+    // On the header: the new-playlist dialog, whose OK makes a playlist of the dropped tracks.
     sidebar.itemDropped (drag ({ "/m/x.wav", "/m/y.wav" }, 2 * kRow + 5));
-    EXPECT_EQ (panel->dialogRequests, juce::StringArray ("newPlaylist 2"));
+    EXPECT_EQ (shownSince(), juce::StringArray ("prompt New playlist"));
+    presenter.answer (0, 1, juce::String ("Dropped"));
+    ASSERT_EQ (collection().playlists.size(), 2u);
+    EXPECT_EQ (collection().playlists[1].paths, juce::StringArray ("/m/x.wav", "/m/y.wav"));
 }
 
 TEST_F (BrowserPanelTest, FortyPlaylistsAreAllReachableByScrollingAndByADragHeldAtTheEdge)

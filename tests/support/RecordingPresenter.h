@@ -10,9 +10,9 @@
 
 namespace zuv::test
 {
-/** A presenter for tests: it puts itself in use for its lifetime, keeps every alert, menu and
-    text prompt it is asked to show, in order, and answers one when the test says so. Nothing is
-    shown, so it works without a display. [message thread] */
+/** A presenter for tests: it puts itself in use for its lifetime, keeps every alert, menu, text
+    prompt and folder chooser it is asked to show, in order, and answers one when the test says
+    so. Nothing is shown, so it works without a display. [message thread] */
 class RecordingPresenter : public Presenter
 {
 public:
@@ -22,13 +22,15 @@ public:
         {
             alert,
             menu,
-            prompt
+            prompt,
+            folder
         };
 
         Kind kind;
-        AlertModel alert;       ///< for an alert
-        MenuModel menu;         ///< for a menu
-        TextPromptModel prompt; ///< for a text prompt
+        AlertModel alert;          ///< for an alert
+        MenuModel menu;            ///< for a menu
+        TextPromptModel prompt;    ///< for a text prompt
+        FolderChooserModel folder; ///< for a folder chooser
         bool answered = false;
     };
 
@@ -39,7 +41,7 @@ public:
 
     void showAlert (const AlertModel& alert, std::function<void (int)> onResult) override
     {
-        shown.push_back ({ Shown::Kind::alert, alert, {}, {}, false });
+        shown.push_back ({ Shown::Kind::alert, alert, {}, {}, {}, false });
         answers.push_back (
             [callback = std::move (onResult)] (int result, const std::optional<juce::String>&)
             {
@@ -50,7 +52,7 @@ public:
 
     void showMenu (const MenuModel& menu, std::function<void (int)> onResult) override
     {
-        shown.push_back ({ Shown::Kind::menu, {}, menu, {}, false });
+        shown.push_back ({ Shown::Kind::menu, {}, menu, {}, {}, false });
         answers.push_back (
             [callback = std::move (onResult)] (int id, const std::optional<juce::String>&)
             {
@@ -61,7 +63,7 @@ public:
 
     void askText (const TextPromptModel& prompt, std::function<void (std::optional<juce::String>)> onResult) override
     {
-        shown.push_back ({ Shown::Kind::prompt, {}, {}, prompt, false });
+        shown.push_back ({ Shown::Kind::prompt, {}, {}, prompt, {}, false });
         answers.push_back (
             [callback = std::move (onResult)] (int, const std::optional<juce::String>& text)
             {
@@ -70,8 +72,24 @@ public:
             });
     }
 
-    /** Answers shown[index]: an alert's button result, a menu's item id (0 dismissed), or a text
-        prompt's text (nothing: cancelled). Each can be answered once. */
+    /** Hands back a chooser that was never launched (not the system's, so nothing is asked of the
+        system), which the asker keeps as it would keep the framework's. */
+    std::unique_ptr<juce::FileChooser> chooseFolder (const FolderChooserModel& folder,
+                                                     std::function<void (const juce::File&)> onResult) override
+    {
+        shown.push_back ({ Shown::Kind::folder, {}, {}, {}, folder, false });
+        answers.push_back (
+            [callback = std::move (onResult)] (int, const std::optional<juce::String>& path)
+            {
+                if (callback)
+                    callback (path.has_value() ? juce::File (*path) : juce::File());
+            });
+        return std::make_unique<juce::FileChooser> (folder.title, folder.initialFolder, juce::String(), false);
+    }
+
+    /** Answers shown[index]: an alert's button result, a menu's item id (0 dismissed), a text
+        prompt's text (nothing: cancelled), or a folder chooser's full path (nothing: cancelled).
+        Each can be answered once. */
     void answer (size_t index, int result, std::optional<juce::String> text = std::nullopt)
     {
         ASSERT_LT (index, shown.size());

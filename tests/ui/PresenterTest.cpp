@@ -118,4 +118,21 @@ TEST (Presenter, TheFrameworksWindowsAnswerThroughTheCallbacks)
     ASSERT_TRUE (zuv::test::pumpUntil ([&] { return chosen.has_value(); }));
     EXPECT_EQ (*chosen, 0);
     zuv::test::pumpUntil ([&] { return topAlert() == nullptr; }, 2000);
+
+    // The folder chooser: the framework's own box where the system offers none; closing it
+    // answers an empty file.
+    std::optional<juce::File> folder;
+    const auto chooser = presenter.chooseFolder (
+        { "Add a music folder", juce::File::getSpecialLocation (juce::File::userHomeDirectory) },
+        [&] (const juce::File& f) { folder = f; });
+    ASSERT_NE (chooser, nullptr);
+    if (! juce::FileChooser::isPlatformDialogAvailable())
+    {
+        auto modal = [] { return juce::ModalComponentManager::getInstance()->getModalComponent (0); };
+        ASSERT_TRUE (zuv::test::pumpUntil ([&] { return dynamic_cast<juce::FileChooserDialogBox*> (modal()) != nullptr; }));
+        EXPECT_EQ (modal()->getName(), "Add a music folder");
+        modal()->exitModalState (0);
+        ASSERT_TRUE (zuv::test::pumpUntil ([&] { return folder.has_value(); }));
+        EXPECT_EQ (*folder, juce::File());
+    }
 }
