@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -69,9 +70,37 @@ struct TextPromptModel
     juce::String cancelText { "Cancel" };
 };
 
-/** Where the interface shows alerts, menus and text prompts. Every one is asynchronous: the call
-    returns at once and the answer comes later on the message thread, so a component that asks
-    captures a safe pointer to itself and checks it in the answer. The framework's windows serve
+/** A dialog of several text fields and buttons. Each button ends it with its result; a key that
+    is not valid (the default) gives the button none. Closing the dialog any other way answers 0. */
+struct FieldsDialogModel
+{
+    struct Field
+    {
+        juce::String name; ///< the answer's key
+        juce::String label;
+        juce::String initialText;
+        bool masked = false; ///< a password field: its characters are not shown
+    };
+
+    struct Button
+    {
+        juce::String text;
+        int result = 0;
+        juce::KeyPress key;
+    };
+
+    juce::String title;
+    juce::String message;
+    std::vector<Field> fields;
+    std::vector<Button> buttons;
+};
+
+/** The texts of a fields dialog when it ended, by field name. */
+using FieldValues = std::map<juce::String, juce::String>;
+
+/** Where the interface shows alerts, menus, text prompts and fields dialogs. Every one is
+    asynchronous: the call returns at once and the answer comes later on the message thread, so a
+    component that asks captures a safe pointer to itself and checks it in the answer. The framework's windows serve
     the app; tests install a recording presenter (ScopedPresenter), since without a display the
     framework's alert windows and menus cannot be built. [message thread] */
 class Presenter
@@ -82,6 +111,9 @@ public:
     virtual void showAlert (const AlertModel& alert, std::function<void (int result)> onResult) = 0;
     virtual void showMenu (const MenuModel& menu, std::function<void (int id)> onResult) = 0;
     virtual void askText (const TextPromptModel& prompt, std::function<void (std::optional<juce::String>)> onResult) = 0;
+    /** Shows a fields dialog; the answer is the button's result and every field's text. */
+    virtual void askFields (const FieldsDialogModel& dialog,
+                            std::function<void (int result, const FieldValues& values)> onResult) = 0;
 
     /** The presenter in use: the innermost ScopedPresenter's, else the framework's. */
     static Presenter& current();

@@ -10,9 +10,9 @@
 
 namespace zuv::test
 {
-/** A presenter for tests: it puts itself in use for its lifetime, keeps every alert, menu and
-    text prompt it is asked to show, in order, and answers one when the test says so. Nothing is
-    shown, so it works without a display. [message thread] */
+/** A presenter for tests: it puts itself in use for its lifetime, keeps every alert, menu, text
+    prompt and fields dialog it is asked to show, in order, and answers one when the test says
+    so. Nothing is shown, so it works without a display. [message thread] */
 class RecordingPresenter : public Presenter
 {
 public:
@@ -22,13 +22,15 @@ public:
         {
             alert,
             menu,
-            prompt
+            prompt,
+            fields
         };
 
         Kind kind;
-        AlertModel alert;       ///< for an alert
-        MenuModel menu;         ///< for a menu
-        TextPromptModel prompt; ///< for a text prompt
+        AlertModel alert;         ///< for an alert
+        MenuModel menu;           ///< for a menu
+        TextPromptModel prompt;   ///< for a text prompt
+        FieldsDialogModel fields; ///< for a fields dialog
         bool answered = false;
     };
 
@@ -39,9 +41,9 @@ public:
 
     void showAlert (const AlertModel& alert, std::function<void (int)> onResult) override
     {
-        shown.push_back ({ Shown::Kind::alert, alert, {}, {}, false });
+        shown.push_back ({ Shown::Kind::alert, alert, {}, {}, {}, false });
         answers.push_back (
-            [callback = std::move (onResult)] (int result, const std::optional<juce::String>&)
+            [callback = std::move (onResult)] (int result, const std::optional<juce::String>&, const FieldValues&)
             {
                 if (callback)
                     callback (result);
@@ -50,9 +52,9 @@ public:
 
     void showMenu (const MenuModel& menu, std::function<void (int)> onResult) override
     {
-        shown.push_back ({ Shown::Kind::menu, {}, menu, {}, false });
+        shown.push_back ({ Shown::Kind::menu, {}, menu, {}, {}, false });
         answers.push_back (
-            [callback = std::move (onResult)] (int id, const std::optional<juce::String>&)
+            [callback = std::move (onResult)] (int id, const std::optional<juce::String>&, const FieldValues&)
             {
                 if (callback)
                     callback (id);
@@ -61,12 +63,23 @@ public:
 
     void askText (const TextPromptModel& prompt, std::function<void (std::optional<juce::String>)> onResult) override
     {
-        shown.push_back ({ Shown::Kind::prompt, {}, {}, prompt, false });
+        shown.push_back ({ Shown::Kind::prompt, {}, {}, prompt, {}, false });
         answers.push_back (
-            [callback = std::move (onResult)] (int, const std::optional<juce::String>& text)
+            [callback = std::move (onResult)] (int, const std::optional<juce::String>& text, const FieldValues&)
             {
                 if (callback)
                     callback (text);
+            });
+    }
+
+    void askFields (const FieldsDialogModel& dialog, std::function<void (int, const FieldValues&)> onResult) override
+    {
+        shown.push_back ({ Shown::Kind::fields, {}, {}, {}, dialog, false });
+        answers.push_back (
+            [callback = std::move (onResult)] (int result, const std::optional<juce::String>&, const FieldValues& values)
+            {
+                if (callback)
+                    callback (result, values);
             });
     }
 
@@ -78,7 +91,17 @@ public:
         ASSERT_FALSE (shown[index].answered) << "answered twice";
         shown[index].answered = true;
         auto callback = std::move (answers[index]);
-        callback (result, text);
+        callback (result, text, {});
+    }
+
+    /** Answers the fields dialog shown[index] with a button's result and the fields' texts. */
+    void answerFields (size_t index, int result, const FieldValues& values)
+    {
+        ASSERT_LT (index, shown.size());
+        ASSERT_FALSE (shown[index].answered) << "answered twice";
+        shown[index].answered = true;
+        auto callback = std::move (answers[index]);
+        callback (result, {}, values);
     }
 
     /** The alerts, menus or prompts shown so far. */
@@ -94,7 +117,7 @@ public:
     std::vector<Shown> shown;
 
 private:
-    std::vector<std::function<void (int, const std::optional<juce::String>&)>> answers;
+    std::vector<std::function<void (int, const std::optional<juce::String>&, const FieldValues&)>> answers;
     ScopedPresenter scope;
 };
 } // namespace zuv::test
