@@ -7,7 +7,13 @@
 // fetchPreview until its callback runs on the message thread (median at most 2 ms), against the
 // bare round trip of an empty job on a pool to the message thread; and the clip names of 10,000
 // tracks against the framework's legal-file-name rule alone.
+//
+// Last, the catalogue view at the browser's size (1484 x 389) with 50 result rows while a preview
+// plays: the whole view painted as the 15 Hz repaint timer has it painted, icons and progress bar
+// included (median at most 2 ms), against the same view painted without rows.
+#include "app/QuibeProcessor.h"
 #include "catalogue/BeatportClient.h"
+#include "catalogue/BeatportView.h"
 #include "catalogue/GuardedJson.h"
 #include "catalogue/PreviewClips.h"
 #include "catalogue/ReplyReading.h"
@@ -178,6 +184,73 @@ ClipFigures measureClips (const juce::File& previews)
     figures = { median (hitMs), median (floorMs), median (nameUs), median (legalUs), ok && bytes > 0 };
     return figures;
 }
+constexpr int kViewRows = 50;
+constexpr int kPaintRounds = 201;
+
+struct ViewFigures
+{
+    double paintMs = 0, emptyMs = 0;
+    bool ok = false;
+};
+
+/** The median time of painting the whole view into an image. */
+double medianPaintMs (zuv::BeatportView& view)
+{
+    juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
+    std::vector<double> ms;
+    for (int round = 0; round < kPaintRounds + 10; ++round)
+    {
+        juce::Graphics g (image);
+        const auto start = std::chrono::steady_clock::now();
+        view.paintEntireComponent (g, false);
+        if (round >= 10) // the first paints fill the glyph cache
+            ms.push_back (msSince (start));
+    }
+    return median (ms);
+}
+
+ViewFigures measureView()
+{
+    QuibeProcessor processor;
+    processor.catalogue.setCredentials ({ {}, {}, "bench-token" }); // usable: no set-up prompt over the rows
+
+    zuv::BeatportView view (processor);
+    view.setSize (1484, 389);
+    view.setVisible (true);
+    view.updateSetupPrompt();
+    const double emptyMs = medianPaintMs (view);
+
+    for (int i = 0; i < kViewRows; ++i)
+    {
+        auto t = clipTrack (17'000'000 + i);
+        t.bpm = 118.0 + (i % 20) * 0.5;
+        t.key = i % 2 == 0 ? "A Minor" : "F# Major";
+        t.genre = "Techno (Peak Time / Driving)";
+        t.label = "Some Label Records";
+        t.lengthMs = 300'000 + i * 1'000;
+        if (i % 9 == 4)
+            t.sampleUrl = {}; // some rows have no preview: dim icons
+        view.rows.push_back (t);
+    }
+    view.table.updateContent();
+    view.updateSetupPrompt();
+    view.table.selectRow (5);
+
+    // Row 2 plays on the headphones, halfway through its clip; row 7's clip is being fetched.
+    auto audio = std::make_shared<zuv::TrackAudio>();
+    audio->buffer.setSize (2, 44'100 * 30);
+    processor.previewAudio = audio;
+    processor.previewName = "beatport:" + juce::String (view.rows[2].id);
+    auto& engine = processor.engines[QuibeProcessor::kPreviewEngine];
+    engine.positionSec = 15.0;
+    engine.speed = 1.0;
+    engine.isPlaying = true;
+    engine.blockTimeMs = juce::Time::getMillisecondCounterHiRes();
+    view.loadingPreviewId = view.rows[7].id;
+
+    const double paintMs = medianPaintMs (view);
+    return { paintMs, emptyMs, view.getNumRows() == kViewRows && view.prompt.isVisible() == false };
+}
 } // namespace
 
 int main()
@@ -222,9 +295,15 @@ int main()
     std::printf ("clip names of %d tracks: %.2f us each; the legal-file-name rule alone %.2f us (%.2f times)\n", kNamedTracks,
                  clips.nameUs, clips.legalUs, clips.nameUs / clips.legalUs);
 
+    const auto view = measureView();
+    std::printf ("view with %d rows at 1484 x 389 during a preview: %.3f ms a paint, median of %d (target: at most 2 ms; "
+                 "%.0f%% of it); without rows %.3f ms (%.2f times)\n",
+                 kViewRows, view.paintMs, kPaintRounds, view.paintMs / 2.0 * 100.0, view.emptyMs, view.paintMs / view.emptyMs);
+
     std::printf ("catalogue: parse_ms=%.2f read_ms=%.2f ratio=%.2f\n", parse, read, read / parse);
     std::printf ("clips: hit_ms=%.3f name_us=%.2f\n", clips.hitMs, clips.nameUs);
+    std::printf ("view: paint_ms=%.3f\n", view.paintMs);
 
     home.deleteRecursively();
-    return tracksRead == (size_t) kTracks && clips.ok ? 0 : 1;
+    return tracksRead == (size_t) kTracks && clips.ok && view.ok ? 0 : 1;
 }

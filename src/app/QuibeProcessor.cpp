@@ -3,11 +3,17 @@
 #include "ui/QuibeEditor.h"
 
 QuibeProcessor::QuibeProcessor()
+    : QuibeProcessor (zuv::beatport::Client::Options {})
+{
+}
+
+QuibeProcessor::QuibeProcessor (zuv::beatport::Client::Options catalogueOptions)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::mono(), false)
                                 .withOutput ("Output", juce::AudioChannelSet::discreteChannels (4), true))
     , parameters (*this, nullptr, "QuibeState", zuv::createParameterLayout())
     , collection (zuv::Collection::defaultFile())
+    , catalogue (std::move (catalogueOptions))
     , autoDj (this)
     , midiMap (parameters, [this] (int action, int deck, bool pressed) { dispatchAction (action, deck, pressed); })
 {

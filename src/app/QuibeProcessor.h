@@ -59,6 +59,8 @@ public:
     };
 
     QuibeProcessor();
+    /** With the catalogue client built from these options (tests point it at a local server). */
+    explicit QuibeProcessor (zuv::beatport::Client::Options catalogueOptions);
     ~QuibeProcessor() override;
 
     //==============================================================================

@@ -97,7 +97,7 @@ juce::String findOnPath (const juce::String& name)
 
 juce::StringArray openerCommand (const juce::String& target)
 {
-    if (target.isEmpty())
+    if (target.isEmpty() || target.startsWithChar ('-'))
         return {};
     if (const auto xdgOpen = findOnPath ("xdg-open"); xdgOpen.isNotEmpty())
         return { xdgOpen, target };
@@ -133,6 +133,22 @@ bool reveal (const juce::File& fileOrFolder)
     if (folder.isEmpty())
         return false;
     return launch (openerCommand (folder));
+#endif
+}
+
+bool openAddress (const juce::String& address)
+{
+    if (! (address.startsWithIgnoreCase ("https://") || address.startsWithIgnoreCase ("http://")))
+        return false;
+
+    for (auto p = address.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p <= 0x20 || *p == 0x7F)
+            return false; // white space or a control character: not one address
+
+#if JUCE_MAC
+    return juce::URL::createWithoutParsing (address).launchInDefaultBrowser(); // no shell on macOS
+#else
+    return launch (openerCommand (address));
 #endif
 }
 } // namespace zuv::desktop

@@ -13,13 +13,18 @@ namespace zuv::desktop
     (macOS: the framework's reveal). */
 bool reveal (const juce::File& fileOrFolder);
 
+/** Opens a web address (http or https, without white space or control characters) in the
+    default web browser through openerCommand(); false when it is refused or nothing was started. */
+bool openAddress (const juce::String& address);
+
 /** The folder reveal() opens for a full path: the path itself when it is a folder, its parent when
     it is a file; empty for a path that is not absolute or does not exist. */
 [[nodiscard]] juce::String folderToReveal (const juce::String& fullPath);
 
 /** The argument vector that opens a target (a folder; an address) in the desktop's default
     application: the xdg-open found on PATH and the target, else gio found on PATH, "open" and the
-    target (a bare system has no xdg-open); empty when neither is there or the target is empty. */
+    target (a bare system has no xdg-open); empty when neither is there, or the target is empty or
+    begins with "-" (the opener would read it as an option). */
 [[nodiscard]] juce::StringArray openerCommand (const juce::String& target);
 
 /** The full path of an executable file of that name in a folder of PATH, the first one found;

@@ -20,7 +20,7 @@ juce::MessageBoxIconType iconFor (AlertModel::Icon icon)
     return juce::MessageBoxIconType::NoIcon;
 }
 
-/** The framework's windows: alert windows, popup menus and an alert window with a text field. */
+/** The framework's windows: alert windows, popup menus and alert windows with text fields. */
 class JucePresenter final : public Presenter
 {
 public:
@@ -92,6 +92,38 @@ public:
                                       callback (c.getResult());
                               });
         return chooser;
+    }
+
+    void askFields (const FieldsDialogModel& dialog, std::function<void (int, const FieldValues&)> onResult) override
+    {
+        // No associated component: the framework's default look draws it, as the other alerts.
+        auto* window = new juce::AlertWindow (dialog.title, dialog.message, juce::MessageBoxIconType::NoIcon);
+        for (const auto& field : dialog.fields)
+            window->addTextEditor (field.name, field.initialText, field.label, field.masked);
+        for (const auto& button : dialog.buttons)
+            window->addButton (button.text, button.result, button.key);
+
+        juce::StringArray names;
+        for (const auto& field : dialog.fields)
+            names.add (field.name);
+
+        juce::Component::SafePointer<juce::AlertWindow> safe (window);
+        window->enterModalState (true,
+                                 juce::ModalCallbackFunction::create (
+                                     [safe, names, callback = std::move (onResult)] (int result)
+                                     {
+                                         if (! callback)
+                                             return;
+                                         FieldValues values;
+                                         if (safe != nullptr)
+                                             for (const auto& name : names)
+                                                 values[name] = safe->getTextEditorContents (name);
+                                         callback (result, values);
+                                     }),
+                                 true);
+        if (! dialog.fields.empty())
+            if (auto* editor = window->getTextEditor (dialog.fields.front().name))
+                editor->grabKeyboardFocus();
     }
 
 private:

@@ -79,10 +79,38 @@ struct FolderChooserModel
     juce::File initialFolder;
 };
 
-/** Where the interface shows alerts, menus, text prompts and folder choosers. Every one is asynchronous: the call
-    returns at once and the answer comes later on the message thread, so a component that asks
-    captures a safe pointer to itself and checks it in the answer. The framework's windows serve
-    the app; tests install a recording presenter (ScopedPresenter), since without a display the
+/** A dialog of several text fields and buttons. Each button ends it with its result; a key that
+    is not valid (the default) gives the button none. Closing the dialog any other way answers 0. */
+struct FieldsDialogModel
+{
+    struct Field
+    {
+        juce::String name; ///< the answer's key
+        juce::String label;
+        juce::String initialText;
+        bool masked = false; ///< a password field: its characters are not shown
+    };
+
+    struct Button
+    {
+        juce::String text;
+        int result = 0;
+        juce::KeyPress key;
+    };
+
+    juce::String title;
+    juce::String message;
+    std::vector<Field> fields;
+    std::vector<Button> buttons;
+};
+
+/** The texts of a fields dialog when it ended, by field name. */
+using FieldValues = std::map<juce::String, juce::String>;
+
+/** Where the interface shows alerts, menus, text prompts, folder choosers and fields dialogs.
+    Every one is asynchronous: the call returns at once and the answer comes later on the message
+    thread, so a component that asks captures a safe pointer to itself and checks it in the answer.
+    The framework's windows serve the app; tests install a recording presenter (ScopedPresenter), since without a display the
     framework's alert windows and menus cannot be built. [message thread] */
 class Presenter
 {
@@ -96,6 +124,10 @@ public:
         without an answer): the asker keeps it, until its next choice replaces it. */
     virtual std::unique_ptr<juce::FileChooser> chooseFolder (const FolderChooserModel& chooser,
                                                              std::function<void (const juce::File& folder)> onResult) = 0;
+
+    /** Shows a fields dialog; the answer is the button's result and every field's text. */
+    virtual void askFields (const FieldsDialogModel& dialog,
+                            std::function<void (int result, const FieldValues& values)> onResult) = 0;
 
     /** The presenter in use: the innermost ScopedPresenter's, else the framework's. */
     static Presenter& current();

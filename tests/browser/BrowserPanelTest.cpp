@@ -4,6 +4,9 @@
 #include "browser/CellColours.h"
 #include "browser/TrackDrag.h"
 #include "control/MidiLearn.h"
+#include "catalogue/SecretStore.h"
+#include "support/MemorySecretStore.h"
+#include "support/RecordingPresenter.h"
 #include "support/RepaintRecorder.h"
 #include "support/UiProbe.h"
 #include "ui/Colours.h"
@@ -96,6 +99,12 @@ TEST_F (BrowserPanelTest, SelectKeepsTheSearchExceptIntoAndOutOfTheCatalogue)
     EXPECT_EQ (shownPaths(), juce::StringArray ("/m/deep.wav"));
 
     // Into the catalogue: the view swaps in, the search box empties and asks for the catalogue.
+    // The view reads the stored credentials when first shown, and without any it answers
+    // Return with the credentials dialog.
+    zuv::test::MemorySecretStore store;
+    const zuv::beatport::ScopedSecretStore useStore (store);
+    zuv::test::RecordingPresenter presenter;
+    using Kind = zuv::test::RecordingPresenter::Shown::Kind;
     panel->beatportView.status = "Set up the Beatport API first";
     panel->table.selectRow (0);
     panel->select ({ Item::catalogue, -1, "Beatport" });
@@ -104,18 +113,27 @@ TEST_F (BrowserPanelTest, SelectKeepsTheSearchExceptIntoAndOutOfTheCatalogue)
     EXPECT_EQ (box.getText(), "");
     EXPECT_EQ (box.getTextToShowWhenEmpty(), "Search Beatport (press Return)");
     EXPECT_EQ (panel->statusLabel.getText(), "Set up the Beatport API first");
-    EXPECT_EQ (panel->beatportView.activationCount, 1);
+    EXPECT_TRUE (panel->beatportView.activated);
+    EXPECT_EQ (store.reads.size(), 2u) << "the item, then the earlier product's";
     EXPECT_EQ (panel->titleText(), "BEATPORT  0 tracks");
 
     box.setText ("techno", true);
     zuv::test::pumpFor (20);
     EXPECT_EQ (rows.searchText(), "") << "typing here filters nothing of the collection";
     box.onReturnKey();
-    EXPECT_EQ (panel->beatportView.lastQuery, "techno") << "Return searches the catalogue";
+    EXPECT_EQ (presenter.all (Kind::fields).size(), 1u) << "Return goes to the catalogue's search";
+
+    // LOAD B loads the catalogue's selected row, not a track of the collection.
+    zuv::beatport::Track noClip;
+    noClip.id = 5;
+    panel->beatportView.rows = { noClip };
+    panel->beatportView.table.updateContent();
+    panel->beatportView.table.selectRow (0);
     const auto loads = processor->loadGeneration;
     panel->loadSelected (1);
-    EXPECT_EQ (panel->beatportView.loadRequests, std::vector<int> { 1 });
+    EXPECT_EQ (panel->statusLabel.getText(), "No preview for this track");
     EXPECT_EQ (processor->loadGeneration, loads);
+    EXPECT_EQ (panel->titleText(), "BEATPORT  1 tracks");
 
     panel->beatportView.status = "12 results";
     panel->beatportView.onStatus();
@@ -133,7 +151,7 @@ TEST_F (BrowserPanelTest, SelectKeepsTheSearchExceptIntoAndOutOfTheCatalogue)
     EXPECT_EQ (rows.size(), 2);
     EXPECT_TRUE (panel->table.getSelectedRows().isEmpty()) << "a new view starts unselected";
     box.onReturnKey();
-    EXPECT_EQ (panel->beatportView.lastQuery, "techno") << "Return outside the catalogue does nothing";
+    EXPECT_EQ (presenter.shown.size(), 1u) << "Return outside the catalogue does nothing";
 
     // Escape clears the search, and what there was to undo, and shows every row again.
     box.insertTextAtCaret ("night");

@@ -123,6 +123,47 @@ TEST (Desktop, LaunchTakesOnlyFullPathsAndFindsOpenersOnAbsolutePathEntries)
     EXPECT_EQ (zuv::desktop::openerCommand ({}), juce::StringArray());
 }
 
+TEST (Desktop, AnAddressReachesTheOpenerAsOneArgumentOrNotAtAll)
+{
+    const juce::String address = "https://www.beatport.com/track/-/17";
+    struct Case
+    {
+        const char* what;
+        juce::StringArray programs;
+        juce::String target;
+        const char* expectedProgram; ///< nullptr: nothing started
+        juce::StringArray expectedArgs;
+    };
+    const Case cases[] = {
+        { "xdg-open first", { "xdg-open", "gio" }, address, "xdg-open", { address } },
+        { "gio open without xdg-open", { "gio" }, address, "gio", { "open", address } },
+        { "no opener at all", {}, address, nullptr, {} },
+        { "not a web address", { "xdg-open" }, "file:///etc/passwd", nullptr, {} },
+        { "an option, not an address", { "xdg-open" }, "--help", nullptr, {} },
+        { "white space in the address", { "xdg-open" }, "https://a.example/x y", nullptr, {} },
+        { "a line break in the address", { "xdg-open" }, "https://a.example/x\nhttps://b.example", nullptr, {} },
+    };
+    for (const auto& c : cases)
+    {
+        StubOpeners stubs (c.programs);
+        EXPECT_EQ (zuv::desktop::openAddress (c.target), c.expectedProgram != nullptr) << c.what;
+        if (c.expectedProgram == nullptr)
+        {
+            zuv::test::pumpFor (200);
+            EXPECT_TRUE (stubs.calls().empty()) << c.what;
+            continue;
+        }
+        ASSERT_TRUE (stubs.waitForCalls (1)) << c.what;
+        const auto calls = stubs.calls();
+        ASSERT_EQ (calls.size(), 1u) << c.what;
+        EXPECT_EQ (calls[0].program, c.expectedProgram) << c.what;
+        EXPECT_EQ (calls[0].args, c.expectedArgs) << c.what;
+    }
+    // A target the opener would read as an option is never handed to it, whoever asks.
+    StubOpeners stubs ({ "xdg-open" });
+    EXPECT_EQ (zuv::desktop::openerCommand ("-x"), juce::StringArray());
+}
+
 TEST (Desktop, FinishedOpenersAreReapedSoNoZombieIsLeft)
 {
     HostileFolder hostile;

@@ -11,7 +11,7 @@
 namespace zuv::test
 {
 /** A presenter for tests: it puts itself in use for its lifetime, keeps every alert, menu, text
-    prompt and folder chooser it is asked to show, in order, and answers one when the test says
+    prompt, folder chooser and fields dialog it is asked to show, in order, and answers one when the test says
     so. Nothing is shown, so it works without a display. [message thread] */
 class RecordingPresenter : public Presenter
 {
@@ -23,7 +23,8 @@ public:
             alert,
             menu,
             prompt,
-            folder
+            folder,
+            fields
         };
 
         Kind kind;
@@ -31,6 +32,7 @@ public:
         MenuModel menu;            ///< for a menu
         TextPromptModel prompt;    ///< for a text prompt
         FolderChooserModel folder; ///< for a folder chooser
+        FieldsDialogModel fields;  ///< for a fields dialog
         bool answered = false;
     };
 
@@ -41,9 +43,9 @@ public:
 
     void showAlert (const AlertModel& alert, std::function<void (int)> onResult) override
     {
-        shown.push_back ({ Shown::Kind::alert, alert, {}, {}, {}, false });
+        shown.push_back ({ Shown::Kind::alert, alert, {}, {}, {}, {}, false });
         answers.push_back (
-            [callback = std::move (onResult)] (int result, const std::optional<juce::String>&)
+            [callback = std::move (onResult)] (int result, const std::optional<juce::String>&, const FieldValues&)
             {
                 if (callback)
                     callback (result);
@@ -52,9 +54,9 @@ public:
 
     void showMenu (const MenuModel& menu, std::function<void (int)> onResult) override
     {
-        shown.push_back ({ Shown::Kind::menu, {}, menu, {}, {}, false });
+        shown.push_back ({ Shown::Kind::menu, {}, menu, {}, {}, {}, false });
         answers.push_back (
-            [callback = std::move (onResult)] (int id, const std::optional<juce::String>&)
+            [callback = std::move (onResult)] (int id, const std::optional<juce::String>&, const FieldValues&)
             {
                 if (callback)
                     callback (id);
@@ -63,12 +65,23 @@ public:
 
     void askText (const TextPromptModel& prompt, std::function<void (std::optional<juce::String>)> onResult) override
     {
-        shown.push_back ({ Shown::Kind::prompt, {}, {}, prompt, {}, false });
+        shown.push_back ({ Shown::Kind::prompt, {}, {}, prompt, {}, {}, false });
         answers.push_back (
-            [callback = std::move (onResult)] (int, const std::optional<juce::String>& text)
+            [callback = std::move (onResult)] (int, const std::optional<juce::String>& text, const FieldValues&)
             {
                 if (callback)
                     callback (text);
+            });
+    }
+
+    void askFields (const FieldsDialogModel& dialog, std::function<void (int, const FieldValues&)> onResult) override
+    {
+        shown.push_back ({ Shown::Kind::fields, {}, {}, {}, {}, dialog, false });
+        answers.push_back (
+            [callback = std::move (onResult)] (int result, const std::optional<juce::String>&, const FieldValues& values)
+            {
+                if (callback)
+                    callback (result, values);
             });
     }
 
@@ -77,9 +90,9 @@ public:
     std::unique_ptr<juce::FileChooser> chooseFolder (const FolderChooserModel& folder,
                                                      std::function<void (const juce::File&)> onResult) override
     {
-        shown.push_back ({ Shown::Kind::folder, {}, {}, {}, folder, false });
+        shown.push_back ({ Shown::Kind::folder, {}, {}, {}, folder, {}, false });
         answers.push_back (
-            [callback = std::move (onResult)] (int, const std::optional<juce::String>& path)
+            [callback = std::move (onResult)] (int, const std::optional<juce::String>& path, const FieldValues&)
             {
                 if (callback)
                     callback (path.has_value() ? juce::File (*path) : juce::File());
@@ -96,10 +109,20 @@ public:
         ASSERT_FALSE (shown[index].answered) << "answered twice";
         shown[index].answered = true;
         auto callback = std::move (answers[index]);
-        callback (result, text);
+        callback (result, text, {});
     }
 
-    /** The alerts, menus or prompts shown so far. */
+    /** Answers the fields dialog shown[index] with a button's result and the fields' texts. */
+    void answerFields (size_t index, int result, const FieldValues& values)
+    {
+        ASSERT_LT (index, shown.size());
+        ASSERT_FALSE (shown[index].answered) << "answered twice";
+        shown[index].answered = true;
+        auto callback = std::move (answers[index]);
+        callback (result, {}, values);
+    }
+
+    /** The alerts, menus, prompts, folder choosers or fields dialogs shown so far. */
     std::vector<const Shown*> all (Shown::Kind kind) const
     {
         std::vector<const Shown*> found;
@@ -112,7 +135,7 @@ public:
     std::vector<Shown> shown;
 
 private:
-    std::vector<std::function<void (int, const std::optional<juce::String>&)>> answers;
+    std::vector<std::function<void (int, const std::optional<juce::String>&, const FieldValues&)>> answers;
     ScopedPresenter scope;
 };
 } // namespace zuv::test
