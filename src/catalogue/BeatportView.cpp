@@ -10,7 +10,7 @@
 #include "catalogue/ResultMenu.h"
 #include "common/Desktop.h"
 #include "ui/Colours.h"
-#include "ui/DisplayPosition.h"
+#include "engine/DisplayPosition.h"
 #include "ui/UiClock.h"
 
 namespace zuv

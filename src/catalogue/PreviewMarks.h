@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue/Track.h"
-#include "ui/DisplayPosition.h"
+#include "engine/DisplayPosition.h"
 
 #include <juce_graphics/juce_graphics.h>
 
