@@ -135,9 +135,12 @@ TEST (Presenter, TheFrameworksWindowsAnswerThroughTheCallbacks)
     remove.lookAndFeel = &look;
     const int before = juce::Desktop::getInstance().getNumComponents();
     presenter.showMenu (remove, [&] (int id) { chosen = id; });
+    // The menu's window is on the desktop at once (a menu in a process without the focus may close
+    // itself soon after).
+    auto& desktop = juce::Desktop::getInstance();
+    ASSERT_EQ (desktop.getNumComponents(), before + 1) << "the menu's window";
+    EXPECT_EQ (&desktop.getComponent (before)->getLookAndFeel(), &look) << "drawn in the menu's look";
     zuv::test::pumpFor (100);
-    ASSERT_GT (juce::Desktop::getInstance().getNumComponents(), before) << "the menu's window";
-    EXPECT_EQ (&juce::Desktop::getInstance().getComponent (before)->getLookAndFeel(), &look) << "drawn in the menu's look";
     juce::PopupMenu::dismissAllActiveMenus();
     ASSERT_TRUE (zuv::test::pumpUntil ([&] { return chosen.has_value(); }));
     EXPECT_EQ (*chosen, 0);
