@@ -69,6 +69,11 @@ int linkLeader (const TempoView& view) noexcept
     return ! deck.synced && holdsTempo (deck) ? view.master : -1;
 }
 
+bool tempoFaderFollowsEngine (const TempoView& view, int deck) noexcept
+{
+    return followsTempoSource (view, deck) && linkLeader (view) != (int) deckIndex (deck);
+}
+
 double effectiveTempoRatio (const TempoView& view, int deck) noexcept
 {
     const auto& d = view.decks[deckIndex (deck)];

@@ -98,6 +98,11 @@ struct TempoView
     not synced and holds a track with a tempo; -1 none. */
 [[nodiscard]] int linkLeader (const TempoView& view) noexcept;
 
+/** Whether the deck's tempo fader follows its engine instead of setting the tempo: the deck follows
+    a tempo source and is not the Link leader, whose fader sets the session tempo. The processor's
+    timer then moves the fader to the engine's ratio, and the deck panel disables it. */
+[[nodiscard]] bool tempoFaderFollowsEngine (const TempoView& view, int deck) noexcept;
+
 /** The tempo ratio a deck plays at: its engine's while it follows a tempo source, else its tempo
     fader's (which the engine takes from the next block on, so no block has to run first). */
 [[nodiscard]] double effectiveTempoRatio (const TempoView& view, int deck) noexcept;

@@ -88,7 +88,7 @@ void QuibeProcessor::timerCallback()
 
         // A deck whose speed sync sets shows that speed on its tempo fader; the Link leader's
         // fader belongs to the tempo exchange above.
-        if (zuv::followsTempoSource (tempo, (int) d) && holdsRecordTrack && (int) d != leader)
+        if (zuv::tempoFaderFollowsEngine (tempo, (int) d) && holdsRecordTrack)
         {
             const auto& params = deckParams[d];
             const float v = zuv::faderForRatio (tempo.decks[d].engineRatio, zuv::tempoRangeIndex (params));

@@ -8,10 +8,18 @@
 #include "control/Actions.h"
 #include "control/MidiLearn.h"
 #include "control/MidiMapper.h"
+#include "app/LoaderJobs.h"
 #include "ui/Colours.h"
+#include "ui/DeckHeaderLayout.h"
 #include "ui/DeckPanelLayout.h"
+#include "ui/DeckReadouts.h"
+#include "ui/DeckView.h"
+#include "ui/DisplayPosition.h"
+#include "ui/GridMenu.h"
 #include "ui/LabelFont.h"
 #include "ui/ParameterAttachments.h"
+#include "ui/Presenter.h"
+#include "ui/UiClock.h"
 
 namespace zuv
 {
@@ -21,6 +29,9 @@ using Cmd = DeckEngine::Cmd;
 
 /** The dark text on a lit button or a set hot cue: the palette's background. */
 const juce::Colour kDarkText { 0xFF111213 };
+
+/** The time readout with less than 30 s left while playing. */
+const juce::Colour kEndWarning { 0xFFFF3030 };
 
 /** An audio file among dropped names, tested by its name before the file system is asked, so a
     drag over the panel costs no stat for names that cannot be audio. */
@@ -273,15 +284,141 @@ void DeckPanel::toggleMaster()
     ++processor.deckInfo[1].changeCounter;
 }
 
+//==============================================================================
 void DeckPanel::showGridMenu()
 {
+    const auto d = deckIndex (deck);
+    const auto& info = processor.deckInfo[d];
+
+    MenuModel menu;
+    menu.items = gridmenu::items (info.audio != nullptr, info.bpm);
+    menu.target = &gridButton;
+    menu.lookAndFeel = &getLookAndFeel();
+
+    // The answer arrives after the menu has closed: by then the panel may be gone, or the deck may
+    // hold another track (the Auto DJ loads the idle deck, the one being gridded).
+    const int generation = processor.deckTrackGeneration[d];
+    Presenter::current().showMenu (menu,
+                                   [safe = juce::Component::SafePointer<DeckPanel> (this), generation] (int item)
+                                   {
+                                       if (safe != nullptr)
+                                           safe->gridItemChosen (item, generation);
+                                   });
+}
+
+bool DeckPanel::holdsLoad (int generation) const
+{
+    const auto d = deckIndex (deck);
+    return processor.deckInfo[d].audio != nullptr && processor.deckTrackGeneration[d] == generation;
+}
+
+void DeckPanel::gridItemChosen (int item, int generation)
+{
+    if (item == 0 || ! holdsLoad (generation))
+        return;
+
+    const auto d = deckIndex (deck);
+    const auto& info = processor.deckInfo[d];
+
+    switch (item)
+    {
+        case gridmenu::enterBpm:
+        {
+            TextPromptModel prompt;
+            prompt.title = "BPM";
+            prompt.message = juce::String ("Tempo of the track (deck ") + (deck == 0 ? "A" : "B") + ")";
+            prompt.initialText = juce::String (info.bpm > 0.0 ? info.bpm : 0.0, 2);
+            prompt.lookAndFeel = &getLookAndFeel();
+            prompt.fieldName = "bpm";
+            Presenter::current().askText (
+                prompt,
+                [safe = juce::Component::SafePointer<DeckPanel> (this), generation] (std::optional<juce::String> text)
+                {
+                    if (safe != nullptr && text.has_value())
+                        safe->bpmTyped (*text, generation);
+                });
+            return;
+        }
+        case gridmenu::setMarker:
+        {
+            // Until the engine has taken the record's track, its position is the previous track's.
+            const auto& engine = processor.engines[d];
+            if (engine.trackGeneration.load() != processor.deckTrackGeneration[d])
+                return;
+            storeGrid (info.bpm, displayPositionSec (readPlayhead (engine), UiClock::hiResMs()));
+            return;
+        }
+        case gridmenu::analyse:
+            processor.reanalyse (deck);
+            return;
+        default:
+            if (const auto grid = gridmenu::edit (item, info.bpm, info.firstBeat))
+                storeGrid (grid->bpm, grid->firstBeatSec);
+            return;
+    }
+}
+
+void DeckPanel::bpmTyped (const juce::String& text, int generation)
+{
+    if (! holdsLoad (generation))
+        return;
+    if (const auto bpm = gridmenu::typedBpm (text))
+        storeGrid (*bpm, processor.deckInfo[deckIndex (deck)].firstBeat);
+}
+
+void DeckPanel::storeGrid (double bpm, double firstBeatSec)
+{
+    if (processor.deckInfo[deckIndex (deck)].audio == nullptr)
+        return;
+    loader::setDeckGrid (processor, deck, bpm, firstBeatSec);
 }
 
 //==============================================================================
 void DeckPanel::refresh()
 {
+    const auto view = readDeck (processor, deck, UiClock::hiResMs());
+    constexpr auto quietly = juce::dontSendNotification;
+
+    // The buttons compare before they repaint, so setting an unchanged state costs nothing.
+    playButton.setToggleState (view.playLit(), quietly);
+    const juce::String playText (view.playing ? "PAUSE" : "PLAY");
+    if (playButton.getButtonText() != playText)
+        playButton.setButtonText (playText);
+
+    cueButton.setToggleState (view.atCue() || cueHeld, quietly);
+    syncButton.setToggleState (view.synced, quietly);
+    masterButton.setToggleState (view.isMaster, quietly);
+    loopButton.setToggleState (view.looping, quietly);
+    reloopButton.setToggleState (view.looping, quietly);
+    loopInButton.setToggleState (view.loopInSec >= 0.0 && view.loopOutSec < 0.0, quietly);
+
+    // A fader the engine moves would fight the user; the Link leader's sets the session tempo.
+    tempoFader.setEnabled (! view.faderFollows);
+
+    if (view.loopSizeIndex != shownLabels.loopSizeIndex)
+    {
+        shownLabels.loopSizeIndex = view.loopSizeIndex;
+        loopSizeLabel.setText (loopSizeText (view.loopSizeIndex), quietly);
+    }
+    if (view.fxType != shownLabels.fxType || view.fxParam != shownLabels.fxParam || view.fxAmount != shownLabels.fxAmount)
+    {
+        shownLabels.fxType = view.fxType;
+        shownLabels.fxParam = view.fxParam;
+        shownLabels.fxAmount = view.fxAmount;
+        fxLabel.setText (effectReadout (view.fxType, view.fxParam, view.fxAmount), quietly);
+    }
+
+    if (view.changeCounter != lastHotcueChange)
+    {
+        lastHotcueChange = view.changeCounter;
+        for (auto& button : hotcueButtons)
+            button->repaint();
+    }
+
     scrollingView.repaint();
     overviewView.repaint();
+    if (getWidth() > 0 && getHeight() > 0)
+        repaint (DeckHeaderLayout::of (getWidth(), getHeight()).strip);
 }
 
 void DeckPanel::resized()
@@ -328,10 +465,69 @@ void DeckPanel::paint (juce::Graphics& g)
     g.setColour (colours::panel);
     g.fillRoundedRectangle (0.5f, 0.5f, (float) juce::jmax (getWidth() - 1, 0), (float) juce::jmax (getHeight() - 1, 0), 3.0f);
 
-    // The header's readouts are not drawn yet; the deck's letter marks it meanwhile.
-    g.setColour (deckColour);
-    g.setFont (labelFont (16.0f));
-    g.drawText (deck == 0 ? "A" : "B", juce::Rectangle<int> (10, 6, 20, 20), juce::Justification::centred, false);
+    // The header lies above every child: a frame that repaints only the views skips it.
+    const auto l = DeckHeaderLayout::of (getWidth(), getHeight());
+    if (! g.clipRegionIntersects (l.header.getUnion (l.masterBar.getSmallestIntegerContainer())))
+        return;
+
+    const auto view = readDeck (processor, deck, UiClock::hiResMs());
+    const auto texts = headerTexts (view, showRemaining);
+    using J = juce::Justification;
+
+    if (view.isMaster)
+    {
+        g.setColour (deckColour);
+        g.fillRect (l.masterBar);
+    }
+
+    g.setColour (view.playing ? deckColour : colours::control);
+    g.fillRoundedRectangle (l.badge.toFloat(), 2.0f);
+    g.setColour (view.playing ? kDarkText : deckColour);
+    g.setFont (labelFont (20.0f));
+    g.drawText (deck == 0 ? "A" : "B", l.badge, J::centred, false);
+
+    g.setColour (colours::text);
+    g.setFont (juce::Font (22.0f, juce::Font::bold));
+    g.drawText (texts.tempo, l.tempo, J::centredRight, false);
+
+    g.setFont (labelFont (11.0f));
+    g.setColour (texts.offsetDim ? colours::textDim : deckColour.brighter (0.3f));
+    g.drawText (texts.offset, l.offset, J::centredRight, false);
+    if (texts.key.isNotEmpty())
+    {
+        g.setColour (colours::accent);
+        g.drawText (texts.key, l.key, J::centredRight, false);
+    }
+
+    if (texts.showsTime)
+    {
+        g.setColour (texts.timeWarning ? kEndWarning : colours::text);
+        g.setFont (juce::Font (19.0f, juce::Font::bold));
+        g.drawText (texts.time, l.time, J::centredRight, false);
+        g.setColour (colours::textDim);
+        g.setFont (juce::Font (11.0f));
+        g.drawText (texts.length, l.length, J::centredRight, false);
+    }
+
+    // Long names are squeezed to 90 % of their width before they are cut.
+    g.setColour (colours::text);
+    g.setFont (juce::Font (16.0f, juce::Font::bold));
+    g.drawFittedText (texts.title, l.title, J::centredLeft, 1, 0.9f);
+    if (texts.artist.isNotEmpty())
+    {
+        g.setColour (colours::textDim.brighter (0.2f));
+        g.setFont (juce::Font (12.5f));
+        g.drawFittedText (texts.artist, l.artist, J::centredLeft, 1, 0.9f);
+    }
+}
+
+void DeckPanel::mouseUp (const juce::MouseEvent& e)
+{
+    // Right and bottom edges excluded, as the box's own contains() has them.
+    if (! DeckHeaderLayout::of (getWidth(), getHeight()).timeBox.toFloat().contains (e.position))
+        return;
+    showRemaining = ! showRemaining;
+    repaint();
 }
 
 void DeckPanel::paintOverChildren (juce::Graphics& g)

@@ -65,17 +65,26 @@ public:
     DeckPanel (QuibeProcessor& processor, int deck);
     ~DeckPanel() override;
 
-    /** Brings the panel up to date with the deck; the editor calls it on every tick. The views
-        show a moving track, so both repaint every time. */
+    /** Brings the panel up to date with the deck (one DeckView read per call); the editor calls
+        it on every tick. The lights, PLAY's text, the tempo fader's enabling and the two labels
+        change only when what they show changes, the hot cues repaint only when the deck record's
+        change counter moves, and the header strip and both views repaint every time, since they
+        show a moving track. */
     void refresh();
 
-    /** GRID's click: the beat-grid menu. The menu is not part of the panel yet, so GRID does
-        nothing for now. */
+    /** GRID's click: the beat-grid menu (gridmenu::items), shown through the presenter at GRID in
+        the editor's look. A choice applies only to the track the deck held when the menu opened,
+        and only while the panel exists. */
     void showGridMenu();
 
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
+    /** A click in the header's time box switches the readout between remaining and elapsed time,
+        with or without a track. */
+    void mouseUp (const juce::MouseEvent& e) override;
+    /** Whether the time readout shows the remaining time (else the elapsed); a new panel does. */
+    bool showsRemainingTime() const noexcept { return showRemaining; }
 
     // Browser rows: interested in a track drag that carries at least one path; a drop loads the
     // first.
@@ -132,13 +141,29 @@ private:
     void toggleMaster();
     void loadDropped (const juce::String& path);
 
-    [[maybe_unused]] bool showRemaining = true; ///< the time readout shows the remaining time
-    bool dragOver = false;                      ///< a drag the panel accepts hovers over it
-    bool cueHeld = false;                       ///< CUE's pressed state as last sent to the engine
+    /** The grid menu's answer for the track of load generation; the BPM prompt's. */
+    void gridItemChosen (int item, int generation);
+    void bpmTyped (const juce::String& text, int generation);
+    /** Whether the deck record still holds the track of that load generation. */
+    bool holdsLoad (int generation) const;
+    void storeGrid (double bpm, double firstBeatSec);
+
+    bool showRemaining = true; ///< the time readout shows the remaining time
+    bool dragOver = false;     ///< a drag the panel accepts hovers over it
+    bool cueHeld = false;      ///< CUE's pressed state as last sent to the engine
     /** The nudge buttons' pressed states ("-", "+") as last written to the nudge: the framework
         reports hovering as a state change too, and only a press or a release may touch it. */
     std::array<bool, 2> nudgeHeld { false, false };
-    [[maybe_unused]] int lastHotcueChange = -1; ///< the deck record's change counter at the hot cues' last repaint
+    int lastHotcueChange = -1; ///< the deck record's change counter at the hot cues' last repaint
+
+    /** What the two labels were last built from, so a tick that changes neither builds no text. */
+    struct LabelInputs
+    {
+        int loopSizeIndex = -1;
+        int fxType = -1;
+        float fxParam = -1.0f, fxAmount = -1.0f;
+    };
+    LabelInputs shownLabels;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeckPanel)
 };

@@ -46,19 +46,22 @@ public:
         if (menu.target != nullptr)
             options = options.withTargetComponent (menu.target).withDeletionCheck (*menu.target);
 
-        buildPopupMenu (menu.items)
-            .showMenuAsync (options,
-                            [callback = std::move (onResult)] (int id)
-                            {
-                                if (callback)
-                                    callback (id);
-                            });
+        auto popup = buildPopupMenu (menu.items);
+        popup.setLookAndFeel (menu.lookAndFeel);
+        popup.showMenuAsync (options,
+                             [callback = std::move (onResult)] (int id)
+                             {
+                                 if (callback)
+                                     callback (id);
+                             });
     }
 
     void askText (const TextPromptModel& prompt, std::function<void (std::optional<juce::String>)> onResult) override
     {
         auto* window = new juce::AlertWindow (prompt.title, prompt.message, juce::MessageBoxIconType::NoIcon);
-        window->addTextEditor (kField, prompt.initialText);
+        window->setLookAndFeel (prompt.lookAndFeel);
+        const auto field = prompt.fieldName;
+        window->addTextEditor (field, prompt.initialText);
         window->addButton (prompt.okText, 1, juce::KeyPress (juce::KeyPress::returnKey));
         window->addButton (prompt.cancelText, 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
@@ -66,17 +69,17 @@ public:
         juce::Component::SafePointer<juce::AlertWindow> safe (window);
         window->enterModalState (true,
                                  juce::ModalCallbackFunction::create (
-                                     [safe, callback = std::move (onResult)] (int result)
+                                     [safe, field, callback = std::move (onResult)] (int result)
                                      {
                                          if (! callback)
                                              return;
                                          if (result == 1 && safe != nullptr)
-                                             callback (safe->getTextEditorContents (kField));
+                                             callback (safe->getTextEditorContents (field));
                                          else
                                              callback (std::nullopt);
                                      }),
                                  true);
-        if (auto* editor = window->getTextEditor (kField))
+        if (auto* editor = window->getTextEditor (field))
             editor->grabKeyboardFocus();
     }
 
@@ -125,9 +128,6 @@ public:
             if (auto* editor = window->getTextEditor (dialog.fields.front().name))
                 editor->grabKeyboardFocus();
     }
-
-private:
-    static constexpr const char* kField = "name";
 };
 
 Presenter* installed = nullptr;
@@ -173,6 +173,8 @@ juce::PopupMenu buildPopupMenu (const std::vector<MenuItem>& items)
     {
         if (item.separator)
             menu.addSeparator();
+        else if (item.sectionHeader)
+            menu.addSectionHeader (item.text);
         else if (! item.subMenu.empty())
             menu.addSubMenu (item.text, buildPopupMenu (item.subMenu), item.enabled);
         else

@@ -29,7 +29,8 @@ struct AlertModel
     juce::StringArray buttons { "OK" };
 };
 
-/** One entry of a menu: an item (id above 0), a separator, or a submenu (text and items). */
+/** One entry of a menu: an item (id above 0), a separator, a submenu (text and items), or a
+    section header (a title that cannot be chosen). */
 struct MenuItem
 {
     int id = 0;
@@ -38,6 +39,7 @@ struct MenuItem
     bool ticked = false;
     bool separator = false;
     std::vector<MenuItem> subMenu; ///< not empty: this entry opens a submenu named text
+    bool sectionHeader = false;
 
     static MenuItem item (int id, const juce::String& text, bool enabled = true, bool ticked = false)
     {
@@ -48,6 +50,7 @@ struct MenuItem
     {
         return { 0, text, enabled, false, false, std::move (items) };
     }
+    static MenuItem header (const juce::String& text) { return { 0, text, true, false, false, {}, true }; }
 };
 
 /** A popup menu. The answer is the chosen item's id, 0 when it was dismissed. */
@@ -58,6 +61,9 @@ struct MenuModel
         look draws the menu; with one, the look of the component, and the answer is 0 when the
         component was deleted before the menu closed. */
     juce::Component* target = nullptr;
+    /** Draws the menu; the framework's default when null. The framework's menu takes neither its
+        target's look nor the editor's by itself. The menu holds it weakly. */
+    juce::LookAndFeel* lookAndFeel = nullptr;
 };
 
 /** A question for one line of text: OK (also Return) answers the text, Cancel (also Esc) and
@@ -69,6 +75,10 @@ struct TextPromptModel
     juce::String initialText;
     juce::String okText { "OK" };
     juce::String cancelText { "Cancel" };
+    /** Draws the window; the framework's default when null (a window without a parent takes no
+        other look). The window holds it weakly. */
+    juce::LookAndFeel* lookAndFeel = nullptr;
+    juce::String fieldName { "name" }; ///< the text field's component name
 };
 
 /** A choice of one folder: the system's chooser where there is one, titled title and starting in

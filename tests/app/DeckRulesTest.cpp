@@ -37,27 +37,29 @@ TEST (DeckRules, FollowingATempoSource)
         DeckTempoView a, b;
         bool control, follows;
         int leader;
+        bool faderFollows; ///< the engine moves deck A's fader (disabled on the panel)
     };
     const Case cases[] = {
         // Link off: deck A follows deck B while B is the tempo master with a track and a tempo.
-        { "synced to the master deck", false, 1, deck (true, 125), deck (false, 120), true, true, -1 },
-        { "the master deck stopped still gives its tempo", false, 1, deck (true, 125), deck (false, 120, false), true, true, -1 },
-        { "sync off", false, 1, deck (false, 125), deck (false, 120), false, false, -1 },
-        { "synced without a master", false, -1, deck (true, 125), deck (false, 120), false, false, -1 },
-        { "synced, itself the master", false, 0, deck (true, 125), deck (true, 120), false, false, -1 },
-        { "the master deck has no track", false, 1, deck (true, 125), kEmpty, true, false, -1 },
-        { "the master deck has no tempo", false, 1, deck (true, 125), deck (false, 0), true, false, -1 },
-        { "deck A without a tempo still follows", false, 1, deck (true, 0), deck (false, 120), true, true, -1 },
+        { "synced to the master deck", false, 1, deck (true, 125), deck (false, 120), true, true, -1, true },
+        { "the master deck stopped still gives its tempo", false, 1, deck (true, 125), deck (false, 120, false), true, true, -1,
+          true },
+        { "sync off", false, 1, deck (false, 125), deck (false, 120), false, false, -1, false },
+        { "synced without a master", false, -1, deck (true, 125), deck (false, 120), false, false, -1, false },
+        { "synced, itself the master", false, 0, deck (true, 125), deck (true, 120), false, false, -1, false },
+        { "the master deck has no track", false, 1, deck (true, 125), kEmpty, true, false, -1, false },
+        { "the master deck has no tempo", false, 1, deck (true, 125), deck (false, 0), true, false, -1, false },
+        { "deck A without a tempo still follows", false, 1, deck (true, 0), deck (false, 120), true, true, -1, true },
         // Link on: deck A follows the session when synced or the master, with a track and a tempo.
-        { "Link: synced", true, 1, deck (true, 125), deck (false, 120), true, true, 1 },
-        { "Link: synced, the other deck stopped", true, 1, deck (true, 125), deck (false, 120, false), true, true, 1 },
-        { "Link: synced without any master", true, -1, deck (true, 125), kEmpty, true, true, -1 },
-        { "Link: the unsynced master leads and follows", true, 0, deck (false, 125), deck (false, 120), true, true, 0 },
-        { "Link: a synced master follows but does not lead", true, 0, deck (true, 125), deck (false, 120), true, true, -1 },
-        { "Link: neither synced nor master", true, 1, deck (false, 125), deck (false, 120), false, false, 1 },
-        { "Link: synced without a track", true, 1, noTrack (true), deck (false, 120), true, false, 1 },
-        { "Link: synced, track without a tempo", true, 1, deck (true, 0), deck (false, 120), true, false, 1 },
-        { "Link: the master without a tempo does not lead", true, 1, deck (true, 125), deck (false, 0), true, true, -1 },
+        { "Link: synced", true, 1, deck (true, 125), deck (false, 120), true, true, 1, true },
+        { "Link: synced, the other deck stopped", true, 1, deck (true, 125), deck (false, 120, false), true, true, 1, true },
+        { "Link: synced without any master", true, -1, deck (true, 125), kEmpty, true, true, -1, true },
+        { "Link: the unsynced master leads and follows", true, 0, deck (false, 125), deck (false, 120), true, true, 0, false },
+        { "Link: a synced master follows but does not lead", true, 0, deck (true, 125), deck (false, 120), true, true, -1, true },
+        { "Link: neither synced nor master", true, 1, deck (false, 125), deck (false, 120), false, false, 1, false },
+        { "Link: synced without a track", true, 1, noTrack (true), deck (false, 120), true, false, 1, false },
+        { "Link: synced, track without a tempo", true, 1, deck (true, 0), deck (false, 120), true, false, 1, false },
+        { "Link: the master without a tempo does not lead", true, 1, deck (true, 125), deck (false, 0), true, true, -1, true },
     };
 
     for (const auto& c : cases)
@@ -66,11 +68,13 @@ TEST (DeckRules, FollowingATempoSource)
         EXPECT_EQ (zuv::syncControlOn (c.link, c.a.synced, c.master, 0), c.control) << c.what;
         EXPECT_EQ (zuv::followsTempoSource (view, 0), c.follows) << c.what;
         EXPECT_EQ (zuv::linkLeader (view), c.leader) << c.what;
+        EXPECT_EQ (zuv::tempoFaderFollowsEngine (view, 0), c.faderFollows) << c.what;
 
         // The same case with the decks swapped, seen from deck B.
         const TempoView mirrored { c.link, c.master < 0 ? -1 : 1 - c.master, { c.b, c.a } };
         EXPECT_EQ (zuv::followsTempoSource (mirrored, 1), c.follows) << c.what << " (mirrored)";
         EXPECT_EQ (zuv::followsTempoSource (mirrored, 5), c.follows) << c.what << " (any deck above 0 is B)";
+        EXPECT_EQ (zuv::tempoFaderFollowsEngine (mirrored, 1), c.faderFollows) << c.what << " (mirrored)";
     }
 }
 

@@ -1,13 +1,11 @@
 #include "ui/DeckPanel.h"
 
-#include "app/DeckEngineProbe.h"
-#include "app/ProcessorFixture.h"
 #include "control/MidiLearn.h"
 #include "support/RepaintRecorder.h"
 #include "support/UiProbe.h"
 #include "ui/Colours.h"
+#include "ui/DeckPanelFixture.h"
 #include "ui/DeckPanelLayout.h"
-#include "ui/TezzLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -23,57 +21,9 @@ namespace colours = zuv::colours;
 
 namespace
 {
-/** A processor with its real collection and loader, and deck panels at the editor's usual
-    579 x 453, drawn in the interface's look. */
-class DeckPanelTest : public zuv::test::ProcessorFixture
+/** Deck panels of a processor with its real collection and loader. */
+class DeckPanelTest : public zuv::test::DeckPanelFixture
 {
-protected:
-    void TearDown() override
-    {
-        for (auto& p : panels)
-            if (p != nullptr)
-                p->setLookAndFeel (nullptr);
-        panels = {};
-        ProcessorFixture::TearDown();
-    }
-
-    DeckPanel& panel (int deck)
-    {
-        auto& p = panels[(size_t) deck];
-        if (p == nullptr)
-        {
-            p = std::make_unique<DeckPanel> (*processor, deck);
-            p->setLookAndFeel (&look);
-            p->sendLookAndFeelChange();
-            p->setSize (579, 453);
-            p->setVisible (true);
-        }
-        return *p;
-    }
-
-    std::vector<DeckEngine::Command> posted (int deck) { return zuv::DeckEngineProbe::drain (processor->engines[(size_t) deck]); }
-
-    /** Loads a generated half-second file onto the deck and lets its engine take it. */
-    juce::File loadShortTrack (int deck, const juce::String& name)
-    {
-        const auto file = shortWav (name);
-        processor->loadTrack (deck, file);
-        EXPECT_TRUE (waitForDeck (deck));
-        render (deck, 512);
-        posted (deck);
-        return file;
-    }
-
-    static juce::MouseEvent press (juce::Component& c, juce::ModifierKeys mods)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> at { 5.0f, 5.0f };
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c,
-                                 &c, now, at, now, 1, false);
-    }
-
-    zuv::TezzLookAndFeel look;
-    std::array<std::unique_ptr<DeckPanel>, 2> panels;
 };
 
 ::testing::AssertionResult sameCommands (const std::vector<DeckEngine::Command>& seen,
@@ -121,14 +71,16 @@ TEST_F (DeckPanelTest, HoldsBothViewsAtTheirSlicesAndRepaintsThemOnEveryRefresh)
     EXPECT_EQ (p.scrollingView.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::LeftRightResizeCursor));
     EXPECT_FALSE (p.isOpaque());
 
+    p.refresh(); // fills the labels
     auto& recorder = zuv::test::RepaintRecorder::attachTo (p);
     for (int tick = 0; tick < 2; ++tick)
     {
         p.refresh();
-        const auto areas = recorder.take();
+        auto areas = recorder.take();
         EXPECT_TRUE (areas.containsRectangle (p.scrollingView.getBounds())) << tick;
         EXPECT_TRUE (areas.containsRectangle (p.overviewView.getBounds())) << tick;
-        EXPECT_EQ (areas.getBounds(), R (8, 54, 563, 163)) << "nothing else";
+        areas.subtract (R (8, 54, 563, 163));
+        EXPECT_EQ (areas.getBounds(), R (0, 0, 579, 56)) << "nothing else but the header strip";
     }
 }
 

@@ -48,12 +48,16 @@ TEST (Presenter, ScopesNestAndTheRecorderAnswersWhatItWasShown)
 
 TEST (Presenter, MenuModelBecomesTheFrameworksMenu)
 {
-    const std::vector<MenuItem> items { MenuItem::item (1, "Load on A"), MenuItem::item (2, "Load on B", false),
-                                        MenuItem::separatorLine(),
+    const std::vector<MenuItem> items { MenuItem::header ("Deck A"), MenuItem::item (1, "Load on A"),
+                                        MenuItem::item (2, "Load on B", false), MenuItem::separatorLine(),
                                         MenuItem::sub ("Add to playlist", { MenuItem::item (10, "Warm-up", true, true) }) };
     const auto menu = zuv::buildPopupMenu (items);
 
     juce::PopupMenu::MenuItemIterator it (menu);
+    ASSERT_TRUE (it.next());
+    EXPECT_TRUE (it.getItem().isSectionHeader);
+    EXPECT_EQ (it.getItem().text, "Deck A");
+    EXPECT_EQ (it.getItem().itemID, 0) << "cannot be chosen";
     ASSERT_TRUE (it.next());
     EXPECT_EQ (it.getItem().itemID, 1);
     EXPECT_TRUE (it.getItem().isEnabled);
@@ -104,6 +108,21 @@ TEST (Presenter, TheFrameworksWindowsAnswerThroughTheCallbacks)
     ASSERT_TRUE (zuv::test::pumpUntil ([&] { return typed.has_value(); }));
     EXPECT_EQ (*typed, juce::String ("New name"));
 
+    // A prompt in a look of its own, with a named field.
+    juce::LookAndFeel_V4 look;
+    zuv::TextPromptModel bpm { "BPM", "Tempo of the track (deck A)", "128.00" };
+    bpm.lookAndFeel = &look;
+    bpm.fieldName = "bpm";
+    typed.reset();
+    presenter.askText (bpm, [&] (auto text) { typed = text; });
+    ASSERT_TRUE (zuv::test::pumpUntil ([&] { return topAlert() != nullptr; }));
+    EXPECT_EQ (&topAlert()->getLookAndFeel(), &look);
+    ASSERT_NE (topAlert()->getTextEditor ("bpm"), nullptr);
+    EXPECT_EQ (topAlert()->getTextEditorContents ("bpm"), "128.00");
+    pressKey (topAlert(), juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (zuv::test::pumpUntil ([&] { return typed.has_value(); }));
+    EXPECT_EQ (*typed, juce::String ("128.00"));
+
     typed.reset();
     presenter.askText ({ "Rename playlist", {}, "Old" }, [&] (auto text) { typed = text; });
     ASSERT_TRUE (zuv::test::pumpUntil ([&] { return topAlert() != nullptr; }));
@@ -112,7 +131,15 @@ TEST (Presenter, TheFrameworksWindowsAnswerThroughTheCallbacks)
     EXPECT_FALSE (typed->has_value()) << "cancelled";
 
     std::optional<int> chosen;
-    presenter.showMenu ({ { MenuItem::item (3, "Remove") } }, [&] (int id) { chosen = id; });
+    zuv::MenuModel remove { { MenuItem::item (3, "Remove") } };
+    remove.lookAndFeel = &look;
+    const int before = juce::Desktop::getInstance().getNumComponents();
+    presenter.showMenu (remove, [&] (int id) { chosen = id; });
+    // The menu's window is on the desktop at once (a menu in a process without the focus may close
+    // itself soon after).
+    auto& desktop = juce::Desktop::getInstance();
+    ASSERT_EQ (desktop.getNumComponents(), before + 1) << "the menu's window";
+    EXPECT_EQ (&desktop.getComponent (before)->getLookAndFeel(), &look) << "drawn in the menu's look";
     zuv::test::pumpFor (100);
     juce::PopupMenu::dismissAllActiveMenus();
     ASSERT_TRUE (zuv::test::pumpUntil ([&] { return chosen.has_value(); }));

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 using zuv::test::RepaintRecorder;
@@ -171,7 +172,7 @@ TEST_F (QuibeEditorTest, InterfaceActionsReachTheBrowserAndTheAutoDjBar)
     EXPECT_EQ (selectedRow(), 1);
 }
 
-TEST_F (QuibeEditorTest, TimerPhasesAndAnIdleWindowRepaintsOnlyTheWaveformsAndTheLoadReadout)
+TEST_F (QuibeEditorTest, TimerPhasesAndAnIdleWindowRepaintsOnlyTheDeckReadoutsAndTheLoadReadout)
 {
     int linkReads = 0;
     editor->setLinkStatusSource (
@@ -193,15 +194,20 @@ TEST_F (QuibeEditorTest, TimerPhasesAndAnIdleWindowRepaintsOnlyTheWaveformsAndTh
     const auto browserRows = [this] { return editor->browser.trackRows().size(); };
     addRecord ("/music/one.wav");
 
-    // The waveform views show a moving track, so each deck's refresh repaints both of them on
-    // every tick; nothing else repaints on an idle tick. Each tick's areas are taken apart: the
-    // ticks that refreshed each deck are counted, the rest is kept for the checks below.
+    // The waveform views and the header's time show a moving track, so each deck's refresh
+    // repaints both views and its header strip on every tick; nothing else repaints on an idle
+    // tick. Each tick's areas are taken apart: the ticks that refreshed each deck are counted, the
+    // rest is kept for the checks below.
+    std::array<std::vector<R>, 2> parts;
     std::array<juce::RectangleList<int>, 2> views;
     for (size_t d = 0; d < 2; ++d)
     {
         auto& deck = d == 0 ? editor->deckA : editor->deckB;
         for (juce::Component* view : { (juce::Component*) &deck.scrollingView, (juce::Component*) &deck.overviewView })
-            views[d].add (editor->getLocalArea (view, view->getLocalBounds()));
+            parts[d].push_back (editor->getLocalArea (view, view->getLocalBounds()));
+        parts[d].push_back (editor->getLocalArea (&deck, R (0, 0, deck.getWidth(), 56)));
+        for (const auto& r : parts[d])
+            views[d].add (r);
     }
     std::array<int, 2> deckRefreshes { 0, 0 };
     juce::RectangleList<int> outsideTheViews;
@@ -213,8 +219,8 @@ TEST_F (QuibeEditorTest, TimerPhasesAndAnIdleWindowRepaintsOnlyTheWaveformsAndTh
             auto areas = recorder.take();
             for (size_t d = 0; d < 2; ++d)
             {
-                deckRefreshes[d] += areas.containsRectangle (views[d].getRectangle (0))
-                                            && areas.containsRectangle (views[d].getRectangle (1))
+                deckRefreshes[d] += std::all_of (parts[d].begin(), parts[d].end(),
+                                                 [&] (const R& r) { return areas.containsRectangle (r); })
                                         ? 1
                                         : 0;
                 areas.subtract (views[d]);
