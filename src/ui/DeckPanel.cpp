@@ -14,7 +14,7 @@
 #include "ui/DeckPanelLayout.h"
 #include "ui/DeckReadouts.h"
 #include "ui/DeckView.h"
-#include "ui/DisplayPosition.h"
+#include "engine/DisplayPosition.h"
 #include "ui/GridMenu.h"
 #include "ui/LabelFont.h"
 #include "ui/ParameterAttachments.h"

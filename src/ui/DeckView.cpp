@@ -2,7 +2,7 @@
 
 #include "app/DeckRules.h"
 #include "app/QuibeProcessor.h"
-#include "ui/DisplayPosition.h"
+#include "engine/DisplayPosition.h"
 
 #include <cmath>
 
