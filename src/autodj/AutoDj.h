@@ -117,6 +117,10 @@ public:
     /** The beat of the deck's track at which a mix of mixBars into it starts (mixplan::startBeat). */
     [[nodiscard]] double startBeat (int deck) const;
 
+    /** The length in bars of the mix that runs (or ran last): fixed when it starts, so a change of
+        mixBars meanwhile applies from the next mix on. */
+    [[nodiscard]] int runningMixBars() const noexcept { return (int) (mixLengthBeats / 4.0); }
+
     //==============================================================================
     // Acting on the processor.
 

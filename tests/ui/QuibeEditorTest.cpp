@@ -163,13 +163,43 @@ TEST_F (QuibeEditorTest, InterfaceActionsReachTheBrowserAndTheAutoDjBar)
     processor->dispatchAction (24, -1, true);
     EXPECT_EQ (loadsStarted(), (std::array<int, 2> { 1, 1 }));
 
+    // Auto DJ on/off reaches the bar's toggle exactly once: a set of the tracks starts, loading
+    // its first onto deck A (a second toggle would stop it, a third load again).
+    juce::StringArray paths;
+    for (const auto& t : processor->collection.tracks)
+        paths.add (t.path);
+    processor->collection.createPlaylist ("Set");
+    processor->collection.addToPlaylist (0, paths);
     processor->dispatchAction (27, -1, true);
     processor->dispatchAction (27, -1, false); // a release does nothing
     editor->handleUiAction (3, 0);             // not the interface's
     editor->handleUiAction (28, 0);
-    EXPECT_EQ (editor->autoDjBar.toggleCount, 1);
-    EXPECT_EQ (loadsStarted(), (std::array<int, 2> { 1, 1 }));
+    EXPECT_EQ (processor->autoDj.state, zuv::AutoDj::Starting);
+    EXPECT_TRUE (editor->autoDjBar.autoDjButton.getToggleState());
+    EXPECT_EQ (loadsStarted(), (std::array<int, 2> { 2, 1 }));
     EXPECT_EQ (selectedRow(), 1);
+}
+
+TEST_F (QuibeEditorTest, RefreshesTheAutoDjBarOnEveryThirdTickFromTheFirst)
+{
+    // Before tick k the set is loading entry k, so the bar shows "Loading k<k>" exactly when tick
+    // k refreshed it.
+    juce::StringArray paths;
+    for (int k = 0; k < 30; ++k)
+        paths.add ("/music/k" + juce::String (k) + ".wav");
+    processor->collection.createPlaylist ("Ticks");
+    processor->collection.addToPlaylist (0, paths);
+    auto& dj = processor->autoDj;
+    dj.playlist = 0;
+    dj.state = zuv::AutoDj::Starting;
+
+    for (int k = 0; k < 30; ++k)
+    {
+        dj.currentEntry = k;
+        ticks (1);
+        EXPECT_EQ (editor->autoDjBar.status.getText() == "Loading k" + juce::String (k), k % 3 == 0) << k;
+    }
+    dj.state = zuv::AutoDj::Off;
 }
 
 TEST_F (QuibeEditorTest, TimerPhasesAndAnIdleWindowRepaintsOnlyTheDeckReadoutsAndTheLoadReadout)
@@ -232,13 +262,11 @@ TEST_F (QuibeEditorTest, TimerPhasesAndAnIdleWindowRepaintsOnlyTheDeckReadoutsAn
     recordedTicks (1); // k = 0
     EXPECT_EQ (deckRefreshes[0], 1);
     EXPECT_EQ (deckRefreshes[1], 1);
-    EXPECT_EQ (editor->autoDjBar.refreshCount, 1);
     EXPECT_EQ (linkReads, 1);
 
     recordedTicks (4); // k = 1 .. 4
     EXPECT_EQ (browserRows(), 0) << "no browser refresh before k = 5";
     recordedTicks (1); // k = 5
-    EXPECT_EQ (editor->autoDjBar.refreshCount, 2);
     EXPECT_EQ (linkReads, 2);
     EXPECT_EQ (browserRows(), 1) << "k = 5";
 
@@ -257,7 +285,6 @@ TEST_F (QuibeEditorTest, TimerPhasesAndAnIdleWindowRepaintsOnlyTheDeckReadoutsAn
     EXPECT_EQ (editor->tick, 30);
     EXPECT_EQ (deckRefreshes[0], 30);
     EXPECT_EQ (deckRefreshes[1], 30);
-    EXPECT_EQ (editor->autoDjBar.refreshCount, 10);
     EXPECT_EQ (outsideTheViews.getNumRectangles(), 1);
     EXPECT_EQ (outsideTheViews.getBounds(), R (0, 0, 1500, 42)) << "the top bar for the load readout";
     EXPECT_EQ (editor->cpuLoad, 0.0f);
