@@ -125,12 +125,22 @@ import -window root -crop "${UI_WINDOW_W}x${UI_WINDOW_H}+${wx}+${wy}" +repage "$
     || ui_fail "no picture of the menu"
 echo "the grid menu is window $menu"
 
-xdotool key Down
-sleep 0.2
-xdotool key Return
-for _ in $(seq 1 30); do
+# Down highlights the first item and Return chooses it. A slow (sanitizer) build can still be
+# settling the menu's pointer tracking when the first key arrives, which clears the highlight
+# again, so Return finds nothing to choose and the menu stays open: then the pair is sent again
+# (a highlight that had held would make the second Down choose the next item, and the tempo check
+# below would fail).
+for attempt in 1 2 3; do
+    sleep 0.5
+    xdotool key Down
+    sleep 0.3
+    xdotool key Return
+    for _ in $(seq 1 20); do
+        [[ -z "$(menu_window)" ]] && break
+        sleep 0.1
+    done
     [[ -z "$(menu_window)" ]] && break
-    sleep 0.1
+    echo "the menu is still open after Down and Return (attempt $attempt)"
 done
 [[ -z "$(menu_window)" ]] || ui_fail "the grid menu did not close on Return"
 sleep 0.3
