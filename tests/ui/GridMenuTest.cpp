@@ -188,10 +188,13 @@ TEST_F (GridMenuTest, AnEditStoresOneGridOnTheRecordTheEngineAndTheCollection)
     }
 
     // "Analyze again" runs the analysis of the deck's track on the loader pool.
+    // The job can finish before the menu's answer returns, so the test waits for what it leaves
+    // behind: the analysis taken by the deck's record.
     loadShortTrack (1, "again.wav");
     settle();
+    const auto changesBefore = processor->deckInfo[1].changeCounter;
     presenter.answer (openMenu (1), gm::analyse);
-    EXPECT_EQ (processor->loaderPool.getNumJobs(), 1);
+    EXPECT_TRUE (zuv::test::pumpUntil ([&] { return processor->deckInfo[1].changeCounter > changesBefore; }, 60000));
     settle();
 }
 
