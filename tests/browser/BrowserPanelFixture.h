@@ -76,14 +76,7 @@ protected:
     void addRecord (const juce::String& path, const juce::String& title, double bpm = 0.0, int key = -1, int energy = 0,
                     bool analysed = true)
     {
-        TrackEntry t;
-        t.path = path;
-        t.title = title;
-        t.bpm = bpm;
-        t.key = key;
-        t.energy = energy;
-        t.analyzed = analysed;
-        collection().addLoadedTrack (t);
+        collection().addLoadedTrack (trackEntry (path, title, {}, bpm, key, 0.0, energy, analysed));
     }
 
     /** A playlist with these paths; returns its position. */

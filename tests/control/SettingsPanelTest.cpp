@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using zuv::SettingsPanel;
+using zuv::test::bits;
 using zuv::test::FakeDeviceHost;
 using zuv::test::RecordingPresenter;
 using zuv::test::UiProbe;
@@ -16,14 +17,6 @@ using Kind = RecordingPresenter::Shown::Kind;
 
 namespace
 {
-juce::BigInteger bits (std::initializer_list<int> channels)
-{
-    juce::BigInteger b;
-    for (int c : channels)
-        b.setBit (c);
-    return b;
-}
-
 std::vector<int> itemIds (const juce::ComboBox& box)
 {
     std::vector<int> ids;

@@ -1,11 +1,11 @@
 #include "ui/QuibeEditor.h"
 
-#include "app/ProcessorFixture.h"
 #include "control/MidiLearn.h"
 #include "support/FakeDeviceHost.h"
 #include "support/RecordingPresenter.h"
 #include "support/UiProbe.h"
 #include "ui/Colours.h"
+#include "ui/EditorFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,22 +18,14 @@ namespace
 {
 /** The editor on a real processor with a fake device, visible without a window and its timer
     stopped. */
-class QuibeEditorSettingsTest : public zuv::test::ProcessorFixture
+class QuibeEditorSettingsTest : public zuv::test::EditorFixture
 {
 protected:
     void SetUp() override
     {
         ProcessorFixture::SetUp();
         host.open (juce::BigInteger (0xF)); // master on outputs 1-2, cue on 3-4
-        editor = std::make_unique<QuibeEditor> (*processor);
-        editor->stopTimer();
-        editor->setVisible (true);
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        ProcessorFixture::TearDown();
+        openEditor();
     }
 
     juce::MouseEvent pressAt (juce::Component& c, juce::Point<int> at) const
@@ -46,7 +38,6 @@ protected:
 
     zuv::test::FakeDeviceHost host;
     zuv::test::RecordingPresenter presenter;
-    std::unique_ptr<QuibeEditor> editor;
 };
 } // namespace
 
