@@ -12,6 +12,7 @@
 
 #include "BenchSupport.h"
 #include "app/QuibeProcessor.h"
+#include "support/MouseEvents.h"
 #include "ui/Colours.h"
 #include "ui/OverviewWaveform.h"
 #include "ui/ScrollingWaveform.h"
@@ -145,9 +146,7 @@ int main()
     const auto freshBlock = [&] { p.engines[0].blockTimeMs = zuv::UiClock::hiResMs(); };
 
     zuv::ScrollingWaveform scrolling (p, 0);
-    const auto now = juce::Time::getCurrentTime();
-    const juce::MouseEvent wheel (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                  &scrolling, &scrolling, now, {}, now, 0, false);
+    const auto wheel = zuv::test::mouseEvent (scrolling, {}, {}, 0);
     for (int i = 0; i < 10; ++i)
         scrolling.mouseWheelMove (wheel, { 0.0f, -0.5f, false, false, false });
     std::printf ("span %.0f s, %zu sections, 8 hot cues, a loop, 200 bpm with phrases\n", scrolling.spanSec(),

@@ -4,6 +4,7 @@
 #include "browser/BrowserPanel.h"
 #include "browser/Sidebar.h"
 #include "library/LibraryFixtures.h"
+#include "support/MouseEvents.h"
 #include "support/RecordingPresenter.h"
 
 #include <gtest/gtest.h>
@@ -131,11 +132,7 @@ protected:
     /** A mouse event on a component at a point of it, with these modifiers (buttons included). */
     static juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mods)
     {
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), mods,
-                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY, &c, &c, now, p.toFloat(), now, 1, false);
+        return mouseEvent (c, p.toFloat(), mods);
     }
 
     static juce::ModifierKeys leftButton() { return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier); }

@@ -2,6 +2,7 @@
 
 #include "app/ProcessorFixture.h"
 #include "support/FakeDeviceHost.h"
+#include "support/MouseEvents.h"
 #include "support/RecordingPresenter.h"
 #include "support/UiProbe.h"
 #include "ui/Colours.h"
@@ -304,10 +305,7 @@ TEST_F (SettingsPanelTest, TimingTextsAndTypedValuesReachTheOffset)
 
     p.linkTiming.setValue (42.0, juce::sendNotificationSync);
     ASSERT_EQ (processor->linkSync.offsetMs.load(), 42.0);
-    const auto now = juce::Time::getCurrentTime();
-    p.linkTiming.mouseDoubleClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, 10.0f }, {},
-                                                     0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &p.linkTiming, &p.linkTiming, now,
-                                                     { 10.0f, 10.0f }, now, 2, false));
+    p.linkTiming.mouseDoubleClick (zuv::test::mouseEvent (p.linkTiming, { 10.0f, 10.0f }, {}, 2));
     EXPECT_EQ (p.linkTiming.getValue(), 0.0);
     EXPECT_EQ (processor->linkSync.offsetMs.load(), 0.0);
 }

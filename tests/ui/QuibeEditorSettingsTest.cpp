@@ -2,6 +2,7 @@
 
 #include "control/MidiLearn.h"
 #include "support/FakeDeviceHost.h"
+#include "support/MouseEvents.h"
 #include "support/RecordingPresenter.h"
 #include "support/UiProbe.h"
 #include "ui/Colours.h"
@@ -28,13 +29,7 @@ protected:
         openEditor();
     }
 
-    juce::MouseEvent pressAt (juce::Component& c, juce::Point<int> at) const
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const auto p = at.toFloat();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
-                                 now, p, now, 1, false);
-    }
+    static juce::MouseEvent pressAt (juce::Component& c, juce::Point<int> at) { return zuv::test::mouseEvent (c, at.toFloat()); }
 
     zuv::test::FakeDeviceHost host;
     zuv::test::RecordingPresenter presenter;
