@@ -323,9 +323,9 @@ ui_le() { # value bytes: little-endian
 }
 
 # A collection file in the app's own format, printed in three parts: the head with the music
-# folders (none: an empty list) up to the opening of the records, one record per track (analysed,
-# no grid beyond the first beat, no hot cues), and the tail with one playlist of the given paths
-# (none given: no playlist).
+# folders (none: an empty list) up to the opening of the records, one record per track (marked
+# analysed by analysis version 7, its first beat at 0, no phrase, kick or hot cues), and the tail
+# with one playlist of the given paths (none given: no playlist).
 ui_collection_head() {
     printf '<?xml version="1.0" encoding="UTF-8"?>\n\n<QuibeCollection version="1">\n'
     if [[ $# -eq 0 ]]; then
