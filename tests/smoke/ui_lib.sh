@@ -20,6 +20,8 @@
 #   ui_pixel F.png X Y     # prints the pixel's colour as RRGGBB
 #   ui_count F.png X Y W H RRGGBB   # prints how many pixels of the area have exactly that colour
 #   ui_click X Y           # a left click at editor coordinates
+#   ui_close_app           # a close request as the title bar sends it; returns the app's exit code
+#   ui_fail "why"          # prints why, the app's and JACK's last words, and exits 1
 # and, at editor coordinates (the window's screenshot read through $UI_EDITOR_X/Y):
 #   ui_px F.png X Y        # the pixel's colour as upper-case RRGGBB
 #   ui_count_in F.png X Y W H RRGGBB       # as ui_count
@@ -35,8 +37,6 @@
 #   ui_record_attribute PATH NAME   # a record's attribute as the saved collection file holds it
 # and the browser's places at the editor's layout: $UI_SIDEBAR_X, ui_sidebar_y N, $UI_TABLE_X,
 # $UI_TABLE_W, $UI_ROWS_Y, ui_row_y N, ui_row_empty F.png N.
-#   ui_close_app           # a close request as the title bar sends it; returns the app's exit code
-#   ui_fail "why"          # prints why, the app's and JACK's last words, and exits 1
 #
 # Where it can, the test runs in a mount namespace with a /dev/shm of its own, so JACK servers of
 # tests running side by side never meet. Everything is started in the background and stopped by
