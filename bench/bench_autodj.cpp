@@ -8,6 +8,7 @@
 // interleaved with its reference. Budgets: choice 30 ms, IN ORDER 0.5 ms, plan 50 us, a step 20 us.
 // The last line holds the four figures.
 
+#include "BenchSupport.h"
 #include "app/QuibeProcessor.h"
 #include "autodj/MixCurves.h"
 #include "common/AtomicFile.h"
@@ -22,8 +23,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <vector>
+
+using zuv::bench::median;
+using zuv::bench::msSince;
 
 namespace
 {
@@ -33,34 +36,6 @@ constexpr int kRounds = 9;
 constexpr int kTicks = 100000;
 constexpr int kTickRounds = 5;
 constexpr double kMixStartBeat = 100.0;
-
-/** Points HOME and XDG_CONFIG_HOME at a fresh folder so the processor never sees the real ones. */
-juce::File isolateHome()
-{
-    char pattern[] = "/tmp/quibe-bench-autodj.XXXXXX";
-    const char* folder = mkdtemp (pattern);
-    if (folder == nullptr)
-    {
-        std::perror ("mkdtemp");
-        std::exit (1);
-    }
-    const std::string config = std::string (folder) + "/.config";
-    juce::File (config).createDirectory();
-    setenv ("HOME", folder, 1);
-    setenv ("XDG_CONFIG_HOME", config.c_str(), 1);
-    return juce::File (folder);
-}
-
-double msSince (std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-}
-
-double median (std::vector<double> v)
-{
-    std::sort (v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 /** The sections of a club track of the given length at 126 bpm, in seconds. */
 std::vector<zuv::analysis::Section> clubSections (double bar)
@@ -188,7 +163,7 @@ int statLoop (const juce::StringArray& paths)
 
 int main()
 {
-    const auto home = isolateHome();
+    const auto home = zuv::bench::isolateHome ("autodj");
     const juce::ScopedJuceInitialiser_GUI juce;
 
     const auto music = home.getChildFile ("Music");

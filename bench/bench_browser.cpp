@@ -9,6 +9,7 @@
 // where ours places only the changed rows). Then the browser panel over a processor holding the
 // 100k records paints one page of its table, 40 rows of all ten columns with match bars and
 // energy meters, into an image, as a share of a 60 Hz frame. The last line is the 100k result.
+#include "BenchSupport.h"
 #include "app/QuibeProcessor.h"
 #include "autodj/Match.h"
 #include "browser/BrowserPanel.h"
@@ -23,31 +24,22 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <vector>
+
+using zuv::bench::median;
+using zuv::bench::msSince;
 
 namespace
 {
 using Clock = std::chrono::steady_clock;
 const juce::SparseSet<int> noSelection;
 
-double msSince (Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
-}
-
 template <typename F> double timeMs (F&& f)
 {
     const auto start = Clock::now();
     f();
     return msSince (start);
-}
-
-double median (std::vector<double> v)
-{
-    std::sort (v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
 const char* const kWords[] = { "deep",  "dark",  "house",   "night",  "drive",   "dub",  "acid",  "techno", "sun",    "rise",
@@ -404,11 +396,7 @@ double pagePaintMs()
 
 int main()
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getChildFile ("quibe-bench-browser-" + juce::String (juce::Random::getSystemRandom().nextInt64()));
-    folder.createDirectory();
-    ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    ::setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    const auto folder = zuv::bench::isolateHome ("browser");
 
     const juce::ScopedJuceInitialiser_GUI juce;
 

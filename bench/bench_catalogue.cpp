@@ -11,6 +11,7 @@
 // Last, the catalogue view at the browser's size (1484 x 389) with 50 result rows while a preview
 // plays: the whole view painted as the 15 Hz repaint timer has it painted, icons and progress bar
 // included (median at most 2 ms), against the same view painted without rows.
+#include "BenchSupport.h"
 #include "app/QuibeProcessor.h"
 #include "catalogue/BeatportClient.h"
 #include "catalogue/BeatportView.h"
@@ -21,11 +22,9 @@
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -37,6 +36,9 @@ namespace juce
 // modal loops.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
+
+using zuv::bench::median;
+using zuv::bench::msSince;
 
 namespace
 {
@@ -71,17 +73,6 @@ juce::String generateReply()
     }
 
     return json << "]}";
-}
-
-double msSince (std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-}
-
-double median (std::vector<double> v)
-{
-    std::sort (v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 constexpr int kClipFolders = 10'000;
@@ -256,11 +247,7 @@ ViewFigures measureView()
 int main()
 {
     // Nothing here touches files, but no benchmark may see the real user folders.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile ("quibe-bench-catalogue-" + juce::String (juce::Random::getSystemRandom().nextInt64()));
-    home.createDirectory();
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    const auto home = zuv::bench::isolateHome ("catalogue");
 
     const auto reply = generateReply();
     std::vector<double> parseMs, readMs;

@@ -1,6 +1,7 @@
 // Times the collection's file load and save, queueing every track for analysis and removing a
 // tenth of the tracks, for generated collections of 10k and 100k tracks. Prints each figure
 // against its budget; the last line is the 100k result.
+#include "BenchSupport.h"
 #include "common/AtomicFile.h"
 #include "library/Collection.h"
 #include "library/CollectionFile.h"
@@ -9,7 +10,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -181,12 +181,7 @@ Reference runReference (int count, const juce::File& folder)
 
 int main()
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getChildFile ("quibe-bench-collection-"
-                                           + juce::String (juce::Random::getSystemRandom().nextInt64()));
-    folder.createDirectory();
-    ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    ::setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    const auto folder = zuv::bench::isolateHome ("collection");
 
     const juce::ScopedJuceInitialiser_GUI juce;
 

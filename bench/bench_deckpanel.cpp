@@ -11,129 +11,48 @@
 //
 // Last line: deckpanel: paint_pct=<x> paint2560_pct=<x> hotcue_repaint_pct=<x>
 
+#include "BenchSupport.h"
 #include "app/QuibeProcessor.h"
 #include "support/MessagePump.h"
 #include "support/RepaintRecorder.h"
 #include "ui/DeckPanel.h"
 #include "ui/TezzLookAndFeel.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_events/juce_events.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
-#include <random>
-#include <string>
-#include <vector>
+
+namespace bench = zuv::bench;
+using bench::kFrameMs;
 
 namespace
 {
-constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr int kRuns = 200;
-
-std::string isolateHome()
-{
-    char pattern[] = "/tmp/quibe-bench-deckpanel.XXXXXX";
-    const char* folder = mkdtemp (pattern);
-    if (folder == nullptr)
-    {
-        std::perror ("mkdtemp");
-        std::exit (1);
-    }
-    const std::string config = std::string (folder) + "/.config";
-    juce::File (config).createDirectory();
-    setenv ("HOME", folder, 1);
-    setenv ("XDG_CONFIG_HOME", config.c_str(), 1);
-    return folder;
-}
-
-/** A music-like track as a 16-bit WAV: a kick on every beat, a bass line, a chord and some noise. */
-juce::File writeTrack (const juce::File& file, double seconds, double bpm)
-{
-    constexpr double rate = 44100.0;
-    const int frames = (int) (seconds * rate);
-    juce::AudioBuffer<float> buffer (2, frames);
-    std::mt19937 random (3);
-    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-    const double beatFrames = 60.0 / bpm * rate;
-
-    for (int i = 0; i < frames; ++i)
-    {
-        const double t = i / rate;
-        const double sinceBeat = std::fmod ((double) i, beatFrames) / rate;
-        const double kick = std::exp (-sinceBeat * 18.0)
-                            * std::sin (2.0 * M_PI * 55.0 * sinceBeat * (1.0 + 2.0 * std::exp (-sinceBeat * 40.0)));
-        const double bass = 0.25 * std::sin (2.0 * M_PI * 82.4 * t);
-        const double chord = 0.1 * (std::sin (2.0 * M_PI * 440.0 * t) + std::sin (2.0 * M_PI * 554.4 * t));
-        const float hat = 0.04f * noise (random);
-        buffer.setSample (0, i, (float) (0.5 * kick + bass + chord) + hat);
-        buffer.setSample (1, i, (float) (0.5 * kick + bass - chord) - hat);
-    }
-
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 16, {}, 0));
-    if (writer == nullptr)
-    {
-        std::fprintf (stderr, "cannot write %s\n", file.getFullPathName().toRawUTF8());
-        std::exit (1);
-    }
-    stream.release();
-    writer->writeFromAudioSampleBuffer (buffer, 0, frames);
-    return file;
-}
-
-double nowMs()
-{
-    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 /** The median of kRuns runs of f (after ten unmeasured ones), in percent of a frame. */
 double medianPct (const std::function<void()>& f)
 {
-    std::vector<double> times;
-    for (int i = -10; i < kRuns; ++i)
-    {
-        const double start = nowMs();
-        f();
-        if (i >= 0)
-            times.push_back (nowMs() - start);
-    }
-    std::sort (times.begin(), times.end());
-    return 100.0 * times[times.size() / 2] / kFrameMs;
+    return bench::framePct (bench::medianMs (kRuns, f, 10));
 }
 
 double fullPaintPct (zuv::DeckPanel& panel, int width, int height)
 {
     panel.setSize (width, height);
     juce::Image canvas (juce::Image::ARGB, width, height, true);
-    return medianPct (
-        [&]
-        {
-            juce::Graphics g (canvas);
-            panel.paintEntireComponent (g, true);
-        });
+    return medianPct ([&] { bench::paintWhole (panel, canvas); });
 }
 } // namespace
 
 int main()
 {
-    const auto home = isolateHome();
+    const auto home = bench::isolateHome ("deckpanel");
     const juce::ScopedJuceInitialiser_GUI juce;
 
     QuibeProcessor p;
     p.prepareToPlay (48000.0, 512);
 
-    const juce::File folder (juce::String (home) + "/tracks");
+    const auto folder = home.getChildFile ("tracks");
     folder.createDirectory();
-    p.loadTrack (0, writeTrack (folder.getChildFile ("a.wav"), 300.0, 124.0));
-    const bool loaded = zuv::test::pumpUntil ([&] { return p.deckInfo[0].audio != nullptr && ! p.deckInfo[0].loading; }, 300000);
-    if (! loaded)
+    if (! bench::loadDecks (p, { bench::writeTrack (folder.getChildFile ("a.wav"), 300.0, 124.0, 3) }))
     {
         std::fprintf (stderr, "the track did not load\n");
         return 1;
@@ -174,13 +93,7 @@ int main()
         {
             for (auto& button : panel.hotcueButtons)
                 button->repaint();
-            const auto areas = recorder.take();
-            areaPx = 0.0;
-            for (const auto& r : areas)
-                areaPx += (double) r.getWidth() * r.getHeight();
-            juce::Graphics g (canvas);
-            g.reduceClipRegion (areas);
-            panel.paintEntireComponent (g, true);
+            areaPx = bench::areaPx (bench::paintRecorded (panel, recorder, canvas));
         });
 
     panel.setLookAndFeel (nullptr);

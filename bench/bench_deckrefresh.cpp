@@ -13,124 +13,32 @@
 //
 // Last line: deckrefresh: refresh_us=<x> header_pct=<x> idle_extra_px=<n>
 
+#include "BenchSupport.h"
 #include "app/QuibeProcessor.h"
 #include "support/MessagePump.h"
 #include "support/RepaintRecorder.h"
 #include "ui/DeckView.h"
 #include "ui/QuibeEditor.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_events/juce_events.h>
-
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <random>
-#include <string>
 #include <vector>
 
-namespace
-{
-constexpr double kFrameMs = 1000.0 / 60.0;
-
-std::string isolateHome()
-{
-    char pattern[] = "/tmp/quibe-bench-deckrefresh.XXXXXX";
-    const char* folder = mkdtemp (pattern);
-    if (folder == nullptr)
-    {
-        std::perror ("mkdtemp");
-        std::exit (1);
-    }
-    const std::string config = std::string (folder) + "/.config";
-    juce::File (config).createDirectory();
-    setenv ("HOME", folder, 1);
-    setenv ("XDG_CONFIG_HOME", config.c_str(), 1);
-    return folder;
-}
-
-/** A music-like track as a 16-bit WAV: a kick on every beat, a bass line, a chord and some noise. */
-juce::File writeTrack (const juce::File& file, double seconds, double bpm, unsigned seed)
-{
-    constexpr double rate = 44100.0;
-    const int frames = (int) (seconds * rate);
-    juce::AudioBuffer<float> buffer (2, frames);
-    std::mt19937 random (seed);
-    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-    const double beatFrames = 60.0 / bpm * rate;
-
-    for (int i = 0; i < frames; ++i)
-    {
-        const double t = i / rate;
-        const double sinceBeat = std::fmod ((double) i, beatFrames) / rate;
-        const double kick = std::exp (-sinceBeat * 18.0)
-                            * std::sin (2.0 * M_PI * 55.0 * sinceBeat * (1.0 + 2.0 * std::exp (-sinceBeat * 40.0)));
-        const double bass = 0.25 * std::sin (2.0 * M_PI * 82.4 * t);
-        const double chord = 0.1 * (std::sin (2.0 * M_PI * 440.0 * t) + std::sin (2.0 * M_PI * 554.4 * t));
-        const float hat = 0.04f * noise (random);
-        buffer.setSample (0, i, (float) (0.5 * kick + bass + chord) + hat);
-        buffer.setSample (1, i, (float) (0.5 * kick + bass - chord) - hat);
-    }
-
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 16, {}, 0));
-    if (writer == nullptr)
-    {
-        std::fprintf (stderr, "cannot write %s\n", file.getFullPathName().toRawUTF8());
-        std::exit (1);
-    }
-    stream.release();
-    writer->writeFromAudioSampleBuffer (buffer, 0, frames);
-    return file;
-}
-
-double nowMs()
-{
-    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-/** The median of runs timed runs of f (after a tenth as many unmeasured ones), in milliseconds. */
-double medianMs (int runs, const std::function<void()>& f)
-{
-    std::vector<double> times;
-    for (int i = -runs / 10; i < runs; ++i)
-    {
-        const double start = nowMs();
-        f();
-        if (i >= 0)
-            times.push_back (nowMs() - start);
-    }
-    std::sort (times.begin(), times.end());
-    return times[times.size() / 2];
-}
-} // namespace
+namespace bench = zuv::bench;
 
 int main()
 {
-    const auto home = isolateHome();
+    const auto home = bench::isolateHome ("deckrefresh");
     const juce::ScopedJuceInitialiser_GUI juce;
 
     QuibeProcessor p;
     p.prepareToPlay (48000.0, 512);
 
-    const juce::File folder (juce::String (home) + "/tracks");
+    const auto folder = home.getChildFile ("tracks");
     folder.createDirectory();
-    p.loadTrack (0, writeTrack (folder.getChildFile ("a.wav"), 120.0, 124.0, 1));
-    p.loadTrack (1, writeTrack (folder.getChildFile ("b.wav"), 120.0, 128.0, 2));
-    const bool loaded = zuv::test::pumpUntil (
-        [&]
-        {
-            return p.deckInfo[0].audio != nullptr && p.deckInfo[1].audio != nullptr && ! p.deckInfo[0].loading
-                   && ! p.deckInfo[1].loading;
-        },
-        300000);
-    if (! loaded)
+    if (! bench::loadDecks (p, { bench::writeTrack (folder.getChildFile ("a.wav"), 120.0, 124.0, 1),
+                                 bench::writeTrack (folder.getChildFile ("b.wav"), 120.0, 128.0, 2) }))
     {
         std::fprintf (stderr, "the tracks did not load\n");
         return 1;
@@ -193,37 +101,34 @@ int main()
     refreshes.reserve (10000);
     for (int i = -1000; i < 10000; ++i)
     {
-        const double start = nowMs();
+        const double start = bench::nowMs();
         editor.deckA.refresh();
         editor.deckB.refresh();
-        const double end = nowMs();
+        const double end = bench::nowMs();
         for (auto* r : recorders)
             r->take();
         if (i >= 0)
             refreshes.push_back (end - start);
     }
-    std::sort (refreshes.begin(), refreshes.end());
-    const double refreshUs = 1000.0 * refreshes[refreshes.size() / 2];
+    const double refreshUs = 1000.0 * bench::median (refreshes);
 
     // One header strip as a frame paints it, and the whole panel for reference.
     auto& panel = editor.deckA;
     const juce::Rectangle<int> strip (0, 0, panel.getWidth(), 56);
     juce::Image stripCanvas (juce::Image::ARGB, panel.getWidth(), 56, true);
-    const double headerMs = medianMs (1000,
-                                      [&]
-                                      {
-                                          juce::Graphics g (stripCanvas);
-                                          g.reduceClipRegion (strip);
-                                          panel.paintEntireComponent (g, true);
-                                      });
+    const double headerMs = bench::medianMs (
+        1000,
+        [&]
+        {
+            juce::Graphics g (stripCanvas);
+            g.reduceClipRegion (strip);
+            panel.paintEntireComponent (g, true);
+        },
+        100);
     juce::Image panelCanvas (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
-    const double panelMs = medianMs (200,
-                                     [&]
-                                     {
-                                         juce::Graphics g (panelCanvas);
-                                         panel.paintEntireComponent (g, true);
-                                     });
-    const double headerPct = 100.0 * headerMs / kFrameMs;
+    const double panelMs = bench::medianMs (
+        200, [&] { bench::paintWhole (panel, panelCanvas); }, 20);
+    const double headerPct = bench::framePct (headerMs);
 
     // Two seconds of editor ticks with both decks idle at their cue points.
     long extraPx = 0;
@@ -240,8 +145,7 @@ int main()
                 whole = whole && areas.containsRectangle (r);
             fullTicks += whole ? 1 : 0;
             areas.subtract (everyTick[d]);
-            for (const auto& r : areas)
-                extraPx += (long) r.getWidth() * r.getHeight();
+            extraPx += (long) bench::areaPx (areas);
             extra = extra || ! areas.isEmpty();
         }
         extraTicks += extra ? 1 : 0;
@@ -250,7 +154,7 @@ int main()
 
     std::printf ("refresh() of both panels, nothing changed: %.2f us (median of 10000)\n", refreshUs);
     std::printf ("header strip %dx56: %.3f ms, %.2f %% of a frame (the whole panel: %.3f ms, %.2f %%; median of 1000)\n",
-                 panel.getWidth(), headerMs, headerPct, panelMs, 100.0 * panelMs / kFrameMs);
+                 panel.getWidth(), headerMs, headerPct, panelMs, bench::framePct (panelMs));
     std::printf ("idle decks over 120 ticks: headers and views repainted on %d of 240 panel ticks; %ld px beyond them, on %d "
                  "ticks\n",
                  fullTicks, extraPx, extraTicks);

@@ -2,6 +2,7 @@
 // summary by zuv::loadTrack and, in the same run, by `ffmpeg -i FILE -f null -`. Prints the ratio
 // of the two times per format (best of a few runs each); below 1 means faster than ffmpeg.
 
+#include "BenchSupport.h"
 #include "engine/TrackDecoding.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -10,7 +11,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace
@@ -84,11 +84,7 @@ int main (int argc, char** argv)
     }
 
     // Never touch the real user folders.
-    const auto temp =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quibe-bench-decode", {}, false);
-    temp.createDirectory();
-    setenv ("HOME", temp.getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_CONFIG_HOME", temp.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    const auto temp = zuv::bench::isolateHome ("decode");
 
     std::printf ("generating a %d-second track...\n", kSeconds);
     const auto track = makeTrack();

@@ -14,6 +14,7 @@
 // learn: overlay_ms=<x> collect_ms=<x>
 // settings: tick_ms=<x>
 
+#include "BenchSupport.h"
 #include "app/QuibeProcessor.h"
 #include "control/LearnOverlay.h"
 #include "control/SettingsPanel.h"
@@ -22,53 +23,29 @@
 
 #include <juce_events/juce_events.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+namespace bench = zuv::bench;
+using bench::kFrameMs;
+
 namespace
 {
-constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr int kRuns = 31;
-
-void isolateHome()
-{
-    char pattern[] = "/tmp/quibe-bench-learn.XXXXXX";
-    const char* folder = mkdtemp (pattern);
-    if (folder == nullptr)
-    {
-        std::perror ("mkdtemp");
-        std::exit (1);
-    }
-    const std::string config = std::string (folder) + "/.config";
-    juce::File (config).createDirectory();
-    setenv ("HOME", folder, 1);
-    setenv ("XDG_CONFIG_HOME", config.c_str(), 1);
-}
-
-double nowMs()
-{
-    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 /** The median of kRuns runs of work, in milliseconds, divided by perRun. */
 double medianMs (const std::function<void()>& work, int perRun = 1)
 {
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i)
-    {
-        const double start = nowMs();
-        for (int k = 0; k < perRun; ++k)
-            work();
-        times.push_back ((nowMs() - start) / perRun);
-    }
-    std::sort (times.begin(), times.end());
-    return times[times.size() / 2];
+    return bench::medianMs (kRuns,
+                            [&]
+                            {
+                                for (int k = 0; k < perRun; ++k)
+                                    work();
+                            })
+           / perRun;
 }
 
 /** The editor's panels filled with tagged controls in rows, as the real panels are: each control
@@ -146,19 +123,9 @@ std::string benchLearn (QuibeProcessor& p)
 
     juce::Image canvas (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
     overlay.setVisible (false);
-    const double editorMs = medianMs (
-        [&]
-        {
-            juce::Graphics g (canvas);
-            editor.paintEntireComponent (g, true);
-        });
+    const double editorMs = medianMs ([&] { bench::paintWhole (editor, canvas); });
     overlay.setVisible (true);
-    const double overlayMs = medianMs (
-        [&]
-        {
-            juce::Graphics g (canvas);
-            overlay.paintEntireComponent (g, true);
-        });
+    const double overlayMs = medianMs ([&] { bench::paintWhole (overlay, canvas); });
     const double veilMs = medianMs (
         [&]
         {
@@ -225,7 +192,7 @@ std::string benchSettings (QuibeProcessor& p)
 
 int main()
 {
-    isolateHome();
+    bench::isolateHome ("learn");
     const juce::ScopedJuceInitialiser_GUI juce;
 
     std::vector<std::string> summaries;

@@ -3,32 +3,19 @@
 // parameter (set through the host-notifying setter, with no editor attached). For scale it
 // also times a bare walk over the same buffer, which is the floor any matching has to pay.
 // Target: under 1 microsecond per parameter message.
+#include "BenchSupport.h"
 #include "app/QuibeProcessor.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
-#include <string>
-#include <unistd.h>
 
 namespace
 {
 constexpr int kMessagesPerBlock = 128;
 constexpr int kBlocksPerRun = 2000;
 constexpr int kRuns = 7;
-
-void isolateHome()
-{
-    char pattern[] = "/tmp/quibe-bench-home.XXXXXX";
-    if (const char* folder = ::mkdtemp (pattern))
-    {
-        const std::string home (folder);
-        ::setenv ("HOME", home.c_str(), 1);
-        ::setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    }
-}
 
 juce::MidiBuffer makeBlock (int status, int firstNumber, int numbers)
 {
@@ -65,7 +52,7 @@ double timePerMessage (const std::function<void()>& block, const std::function<v
 
 int main()
 {
-    isolateHome();
+    zuv::bench::isolateHome ("midi");
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
     auto processor = std::make_unique<QuibeProcessor>();
     auto& mapper = processor->midiMap;

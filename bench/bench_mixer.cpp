@@ -3,6 +3,7 @@
 // 64-frame blocks. Prints the median and the worst block as a percentage of the block's
 // duration; the last line is the 64-frame figure.
 
+#include "BenchSupport.h"
 #include "app/QuibeProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -13,28 +14,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
-#include <string>
 #include <vector>
 
 namespace
 {
 constexpr double kRate = 48000.0;
-
-/** Points HOME and XDG_CONFIG_HOME at a fresh folder so the processor never sees the real ones. */
-void isolateHome()
-{
-    char pattern[] = "/tmp/quibe-bench-mixer.XXXXXX";
-    const char* folder = mkdtemp (pattern);
-    if (folder == nullptr)
-    {
-        std::perror ("mkdtemp");
-        std::exit (1);
-    }
-    const std::string config = std::string (folder) + "/.config";
-    juce::File (config).createDirectory();
-    setenv ("HOME", folder, 1);
-    setenv ("XDG_CONFIG_HOME", config.c_str(), 1);
-}
 
 /** A music-like track: a kick on every beat, a bass line, a chord and some noise. */
 zuv::TrackAudioPtr makeTrack (double seconds, double rate, double bpm, unsigned seed)
@@ -139,7 +123,7 @@ Figures measure (int blockSize, double seconds)
 
 int main (int argc, char** argv)
 {
-    isolateHome();
+    zuv::bench::isolateHome ("mixer");
     const juce::ScopedJuceInitialiser_GUI juce;
     const double seconds = argc > 1 ? std::max (1.0, std::atof (argv[1])) : 30.0;
 

@@ -10,53 +10,22 @@
 //
 // Last line: mixerpanel: paint_pct=<x> meters_frame_pct=<x> silent_repaint_frames=<n>
 
+#include "BenchSupport.h"
 #include "app/QuibeProcessor.h"
 #include "support/RepaintRecorder.h"
 #include "ui/MixerPanel.h"
 #include "ui/TezzLookAndFeel.h"
 
-#include <juce_events/juce_events.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <random>
-#include <string>
-#include <vector>
+
+namespace bench = zuv::bench;
+using bench::kFrameMs;
 
 namespace
 {
-constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr int kWidth = 310, kHeight = 453;
 constexpr int kPaintRuns = 200, kMeterFrames = 600, kSilentFrames = 180;
-
-void isolateHome()
-{
-    char pattern[] = "/tmp/quibe-bench-mixerpanel.XXXXXX";
-    const char* folder = mkdtemp (pattern);
-    if (folder == nullptr)
-    {
-        std::perror ("mkdtemp");
-        std::exit (1);
-    }
-    const std::string config = std::string (folder) + "/.config";
-    juce::File (config).createDirectory();
-    setenv ("HOME", folder, 1);
-    setenv ("XDG_CONFIG_HOME", config.c_str(), 1);
-}
-
-double nowMs()
-{
-    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double medianPct (std::vector<double> times)
-{
-    std::sort (times.begin(), times.end());
-    return 100.0 * times[times.size() / 2] / kFrameMs;
-}
 
 /** The editor's meter feed for one frame: each deck's peak as both sides, the master's two. */
 void feed (zuv::MixerPanel& panel, float a, float b, float left, float right)
@@ -69,7 +38,7 @@ void feed (zuv::MixerPanel& panel, float a, float b, float left, float right)
 
 int main()
 {
-    isolateHome();
+    bench::isolateHome ("mixerpanel");
     const juce::ScopedJuceInitialiser_GUI juce;
 
     QuibeProcessor processor;
@@ -84,51 +53,25 @@ int main()
 
     // Full paint, with the meters showing levels so their segments are drawn lit.
     feed (panel, 0.8f, 0.5f, 0.7f, 0.6f);
-    std::vector<double> paints;
-    for (int i = -10; i < kPaintRuns; ++i)
-    {
-        const double start = nowMs();
-        {
-            juce::Graphics g (canvas);
-            panel.paintEntireComponent (g, true);
-        }
-        if (i >= 0)
-            paints.push_back (nowMs() - start);
-    }
-    const double paintPct = medianPct (paints);
+    const double paintPct = bench::framePct (bench::medianMs (
+        kPaintRuns, [&] { bench::paintWhole (panel, canvas); }, 10));
     recorder.take();
 
     // Moving levels: music-like peaks between -20 dB and 0 dB, a new value every frame.
     std::mt19937 random (7);
     std::uniform_real_distribution<float> peak (0.1f, 1.0f);
-    std::vector<double> meterFrames;
-    int paintedFrames = 0;
-    double areaSum = 0.0;
-    for (int frame = -60; frame < kMeterFrames; ++frame)
-    {
-        const float a = peak (random), b = peak (random), l = peak (random), r = peak (random);
-        const double start = nowMs();
-        feed (panel, a, b, l, r);
-        const auto areas = recorder.take();
-        if (! areas.isEmpty())
+    float a = 0.0f, b = 0.0f, l = 0.0f, r = 0.0f;
+    const auto meters = bench::runFrames (
+        kMeterFrames, 60, panel, recorder, canvas,
+        [&]
         {
-            juce::Graphics g (canvas);
-            g.reduceClipRegion (areas);
-            panel.paintEntireComponent (g, true);
-        }
-        const double end = nowMs();
-        if (frame >= 0)
-        {
-            meterFrames.push_back (end - start);
-            if (! areas.isEmpty())
-            {
-                ++paintedFrames;
-                for (const auto& area : areas)
-                    areaSum += (double) area.getWidth() * area.getHeight();
-            }
-        }
-    }
-    const double metersPct = medianPct (meterFrames);
+            a = peak (random);
+            b = peak (random);
+            l = peak (random);
+            r = peak (random);
+        },
+        [&] { feed (panel, a, b, l, r); });
+    const double metersPct = bench::framePct (bench::median (meters.ms));
 
     // Full-scale peaks for a second, then silence.
     for (int i = 0; i < 60; ++i)
@@ -152,7 +95,7 @@ int main()
     std::printf ("full paint at %d x %d: %.2f %% of a frame (median of %d)\n", kWidth, kHeight, paintPct, kPaintRuns);
     std::printf (
         "meter frame with moving levels: %.2f %% of a frame (median of %d), %d frames painted, %.0f px each on average\n",
-        metersPct, kMeterFrames, paintedFrames, paintedFrames > 0 ? areaSum / paintedFrames : 0.0);
+        metersPct, kMeterFrames, meters.paintedFrames, meters.meanPaintedPx());
     std::printf ("silence after full-scale peaks: %d of %d frames asked for a repaint, the last at frame %d%s\n", silentRepaints,
                  kSilentFrames, lastRepaint, quietAtTheEnd ? "" : " (within the last 40)");
     std::printf ("targets: paint_pct <= 10, meters_frame_pct <= 3, silent_repaint_frames <= 80 and none in the last 40: %s\n",

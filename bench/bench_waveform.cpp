@@ -10,7 +10,9 @@
 //
 // Last line: waveform: scroll_pct=<x> scroll2560_pct=<x> wave_vs_fills=<r> overview_rebuild_ms=<x> overview_frame_pct=<x>
 
+#include "BenchSupport.h"
 #include "app/QuibeProcessor.h"
+#include "support/MouseEvents.h"
 #include "ui/Colours.h"
 #include "ui/OverviewWaveform.h"
 #include "ui/ScrollingWaveform.h"
@@ -21,53 +23,18 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <random>
-#include <string>
 #include <vector>
+
+namespace bench = zuv::bench;
+using bench::kFrameMs;
+using bench::medianMs;
+using bench::paintWhole;
 
 namespace
 {
-constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr double kPositionSec = 600.0;
-
-std::string isolateHome()
-{
-    char pattern[] = "/tmp/quibe-bench-waveform.XXXXXX";
-    const char* folder = mkdtemp (pattern);
-    if (folder == nullptr)
-    {
-        std::perror ("mkdtemp");
-        std::exit (1);
-    }
-    const std::string config = std::string (folder) + "/.config";
-    juce::File (config).createDirectory();
-    setenv ("HOME", folder, 1);
-    setenv ("XDG_CONFIG_HOME", config.c_str(), 1);
-    return folder;
-}
-
-double nowMs()
-{
-    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-/** The median time of runs calls of f, in milliseconds. */
-double medianMs (int runs, const std::function<void()>& f)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
-    {
-        const double start = nowMs();
-        f();
-        times.push_back (nowMs() - start);
-    }
-    std::sort (times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 /** A track of seconds with a random summary at 150 points a second (1500 frames a second). */
 zuv::TrackAudioPtr randomTrack (double seconds, unsigned seed)
@@ -163,17 +130,11 @@ void setWorstCase (QuibeProcessor& p, const zuv::TrackAudioPtr& track)
     engine.isLooping = true;
 }
 
-/** Paints a component as a window would, into an image of its size. */
-void paintInto (juce::Component& c, juce::Image& canvas)
-{
-    juce::Graphics g (canvas);
-    c.paintEntireComponent (g, true);
-}
 } // namespace
 
 int main()
 {
-    isolateHome();
+    bench::isolateHome ("waveform");
     const juce::ScopedJuceInitialiser_GUI juce;
 
     QuibeProcessor p;
@@ -185,9 +146,7 @@ int main()
     const auto freshBlock = [&] { p.engines[0].blockTimeMs = zuv::UiClock::hiResMs(); };
 
     zuv::ScrollingWaveform scrolling (p, 0);
-    const auto now = juce::Time::getCurrentTime();
-    const juce::MouseEvent wheel (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                  &scrolling, &scrolling, now, {}, now, 0, false);
+    const auto wheel = zuv::test::mouseEvent (scrolling, {}, {}, 0);
     for (int i = 0; i < 10; ++i)
         scrolling.mouseWheelMove (wheel, { 0.0f, -0.5f, false, false, false });
     std::printf ("span %.0f s, %zu sections, 8 hot cues, a loop, 200 bpm with phrases\n", scrolling.spanSec(),
@@ -204,7 +163,7 @@ int main()
                                    [&]
                                    {
                                        freshBlock();
-                                       paintInto (scrolling, canvas);
+                                       paintWhole (scrolling, canvas);
                                    })
                        / kFrameMs;
         std::printf ("scrolling view %d x %d: %.2f %% of a frame\n", sizes[s][0], sizes[s][1], scrollPct[s]);
@@ -244,7 +203,7 @@ int main()
                                        {
                                            p.deckInfo[0].audio = (useOther = ! useOther) ? other : track;
                                            freshBlock();
-                                           paintInto (overview, wide);
+                                           paintWhole (overview, wide);
                                        });
     std::printf ("overview rebuild of a 30-minute track at 1093 x 40: %.2f ms (%d images drawn)\n", rebuildMs,
                  overview.cacheDraws());
@@ -252,14 +211,14 @@ int main()
     p.deckInfo[0].audio = track;
     overview.setSize (563, 40);
     juce::Image narrow (juce::Image::ARGB, 563, 40, true);
-    paintInto (overview, narrow);
+    paintWhole (overview, narrow);
     const int drawsBefore = overview.cacheDraws();
     const double framePct = 100.0
                             * medianMs (301,
                                         [&]
                                         {
                                             freshBlock();
-                                            paintInto (overview, narrow);
+                                            paintWhole (overview, narrow);
                                         })
                             / kFrameMs;
     if (overview.cacheDraws() != drawsBefore)

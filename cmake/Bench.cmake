@@ -4,7 +4,9 @@
 file(GLOB QUIBE_BENCH_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/bench_*.cpp)
 foreach(source IN LISTS QUIBE_BENCH_SOURCES)
     get_filename_component(name ${source} NAME_WE)
-    add_executable(${name} ${source})
+    # Loads through the loader pool come back on the message loop: the benchmarks pump it with
+    # the tests' helper.
+    add_executable(${name} ${source} ${PROJECT_SOURCE_DIR}/tests/support/MessagePump.cpp)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE quibe_core)
     if(EXISTS ${PROJECT_SOURCE_DIR}/bench/${name}.cmake)

@@ -14,6 +14,7 @@
 #include "ui/Colours.h"
 #include "ui/LabelFont.h"
 #include "ui/Presenter.h"
+#include "ui/TezzLookAndFeel.h"
 
 namespace zuv
 {
@@ -170,9 +171,7 @@ BrowserPanel::~BrowserPanel()
 //==============================================================================
 void BrowserPanel::paint (juce::Graphics& g)
 {
-    const int W = getWidth(), H = getHeight();
-    g.setColour (colours::panel);
-    g.fillRoundedRectangle (0.5f, 0.5f, (float) juce::jmax (W - 1, 0), (float) juce::jmax (H - 1, 0), 3.0f);
+    fillPanel (g, getWidth(), getHeight());
 
     g.setColour (colours::text);
     g.setFont (labelFont (11.5f));

@@ -19,6 +19,7 @@
 #include "ui/LabelFont.h"
 #include "ui/ParameterAttachments.h"
 #include "ui/Presenter.h"
+#include "ui/TezzLookAndFeel.h"
 #include "ui/UiClock.h"
 
 namespace zuv
@@ -462,8 +463,7 @@ void DeckPanel::resized()
 
 void DeckPanel::paint (juce::Graphics& g)
 {
-    g.setColour (colours::panel);
-    g.fillRoundedRectangle (0.5f, 0.5f, (float) juce::jmax (getWidth() - 1, 0), (float) juce::jmax (getHeight() - 1, 0), 3.0f);
+    fillPanel (g, getWidth(), getHeight());
 
     // The header lies above every child: a frame that repaints only the views skips it.
     const auto l = DeckHeaderLayout::of (getWidth(), getHeight());

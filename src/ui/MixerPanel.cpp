@@ -4,6 +4,7 @@
 #include "app/QuibeProcessor.h"
 #include "ui/Colours.h"
 #include "ui/LabelFont.h"
+#include "ui/TezzLookAndFeel.h"
 
 namespace zuv
 {
@@ -134,9 +135,7 @@ void MixerPanel::resized()
 
 void MixerPanel::paint (juce::Graphics& g)
 {
-    const int W = getWidth(), H = getHeight();
-    g.setColour (colours::panel);
-    g.fillRoundedRectangle (0.5f, 0.5f, (float) juce::jmax (W - 1, 0), (float) juce::jmax (H - 1, 0), 3.0f);
+    fillPanel (g, getWidth(), getHeight());
 
     g.setFont (labelFont (16.0f));
     g.setColour (colours::deckA);

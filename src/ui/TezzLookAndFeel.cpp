@@ -259,4 +259,10 @@ juce::Label* TezzLookAndFeel::createSliderTextBox (juce::Slider& slider)
     label->setColour (juce::Label::outlineWhenEditingColourId, colours::glow);
     return label;
 }
+
+void fillPanel (juce::Graphics& g, int width, int height)
+{
+    g.setColour (colours::panel);
+    g.fillRoundedRectangle (0.5f, 0.5f, (float) juce::jmax (width - 1, 0), (float) juce::jmax (height - 1, 0), 3.0f);
+}
 } // namespace zuv

@@ -38,4 +38,8 @@ public:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TezzLookAndFeel)
 };
+
+/** A panel's background in this look, over the whole of a width x height component: the panel
+    colour with corners rounded by 3 px, half a pixel inside the edge. */
+void fillPanel (juce::Graphics&, int width, int height);
 } // namespace zuv

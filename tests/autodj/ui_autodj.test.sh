@@ -20,15 +20,6 @@ VERSION="$(sed -n 's/.*constexpr int kVersion = \([0-9]*\);.*/\1/p' "$ANALYSIS_H
 
 readonly LENGTH=90 BPM=124
 
-# A kick with a short high tick on every beat, over a steady tone.
-make_track() {
-    local file="$1" tone="$2" beat="mod(t\\,60/$BPM)"
-    local click="0.7*sin(2*PI*55*$beat)*exp(-8*$beat)+0.3*sin(2*PI*3500*$beat)*exp(-300*$beat)"
-    ffmpeg -nostdin -loglevel error -f lavfi \
-        -i "aevalsrc=exprs='$click+0.15*sin(2*PI*$tone*t)|$click+0.15*sin(2*PI*$tone*t)':s=44100:d=$LENGTH" \
-        -c:a pcm_s16le -y "$file" || ui_fail "ffmpeg could not make $file"
-}
-
 music="$UI_WORK/music"
 mkdir -p "$music"
 TRACKS=("$music/Click Dawn.wav" "$music/Click Noon.wav" "$music/Click Dusk.wav")
@@ -37,15 +28,14 @@ TITLES=("Dawn Clicks" "Noon Clicks" "Dusk Clicks")
 KEYS=(21 0 16)
 ENERGIES=(5 6 7)
 TONES=(440 330 392)
-for i in 0 1 2; do make_track "${TRACKS[i]}" "${TONES[i]}"; done
+for i in 0 1 2; do ui_click_track "${TRACKS[i]}" "${TONES[i]}" "$LENGTH" "$BPM" 0.15; done
 
 # Phrases and the kick from the first beat at 0 s: each track enters a mix, and starts the set,
 # at 0 s, so it could play at most LENGTH seconds from its start.
 readonly START_SEC=0
-collection="$XDG_CONFIG_HOME/Qorvex/Quibe/collection.xml"
-mkdir -p "$(dirname "$collection")"
+mkdir -p "$(dirname "$UI_COLLECTION")"
 {
-    printf '<?xml version="1.0" encoding="UTF-8"?>\n\n<QuibeCollection version="1">\n  <Folders/>\n  <Tracks>\n'
+    ui_collection_head
     for i in 0 1 2; do
         printf '    <Track path="%s" title="%s" artist="Quibe Test" album="" genre="Techno" duration="%s"\n' \
             "${TRACKS[i]}" "${TITLES[i]}" "$LENGTH"
@@ -54,15 +44,8 @@ mkdir -p "$(dirname "$collection")"
         printf '           kickEnd="89.5" sections="M:0.000" key="%s" gain="0" energy="%s" cue="0"\n' "${KEYS[i]}" "${ENERGIES[i]}"
         printf '           hotcues="-1,-1,-1,-1,-1,-1,-1,-1" playCount="0" added="1700000000000"/>\n'
     done
-    printf '  </Tracks>\n  <Playlists>\n    <Playlist name="Click Set">\n'
-    for i in 0 1 2; do printf '      <Entry path="%s"/>\n' "${TRACKS[i]}"; done
-    printf '    </Playlist>\n  </Playlists>\n</QuibeCollection>\n'
-} >"$collection"
-
-# A record's attribute as the saved file holds it (attributes may wrap over several lines).
-record_attribute() {
-    tr '\n' ' ' <"$collection" 2>/dev/null | grep -o "<Track path=\"$1\"[^>]*>" | sed -n "s/.* $2=\"\\([^\"]*\\)\".*/\\1/p"
-}
+    ui_collection_tail "Click Set" "${TRACKS[@]}"
+} >"$UI_COLLECTION"
 
 ui_start_display
 ui_start_jack
@@ -75,13 +58,6 @@ echo "window $UI_WINDOW ${UI_WINDOW_W}x${UI_WINDOW_H}, editor at ($UI_EDITOR_X, 
 readonly GLOW=22B8E6 CONTROL=2C2D30 BACKGROUND=111213
 readonly AUTODJ_X=256 SKIP_X=774 BAR_Y=21 STATUS_X=836 STATUS_W=426
 
-# A pixel of a window screenshot, in editor coordinates.
-px() {
-    local seen
-    seen="$(ui_pixel "$1" $((UI_EDITOR_X + $2)) $((UI_EDITOR_Y + $3)))"
-    echo "${seen^^}"
-}
-
 # How many pixels of an area (editor coordinates) differ from the background by more than 40 in a channel.
 ink() {
     local file="$1" x="$2" y="$3" w="$4" h="$5"
@@ -93,13 +69,13 @@ ink() {
 }
 
 ui_screenshot "$UI_WORK/before.png"
-seen="$(px "$UI_WORK/before.png" $AUTODJ_X $BAR_Y)"
+seen="$(ui_px "$UI_WORK/before.png" $AUTODJ_X $BAR_Y)"
 [[ "$seen" == "$CONTROL" ]] || ui_fail "AUTO DJ is $seen before the click, expected $CONTROL (see $UI_WORK/before.png)"
 
 ui_click 292 21
 clicked="$(date +%s.%N)"
 # Off the bar, so no control shows its hover shade in the screenshot.
-xdotool mousemove --window "$UI_WINDOW" $((UI_EDITOR_X + 750)) $((UI_EDITOR_Y + 700))
+ui_pointer_away
 since() { awk -v a="$clicked" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }'; }
 
 # Each track's first play as the polls saw it, in seconds after the click.
@@ -109,7 +85,7 @@ shot_taken=""
 while :; do
     now="$(since)"
     for i in 0 1 2; do
-        if [[ -z "${started[i]}" && "$(record_attribute "${TRACKS[i]}" playCount)" == "1" ]]; then
+        if [[ -z "${started[i]}" && "$(ui_record_attribute "${TRACKS[i]}" playCount)" == "1" ]]; then
             started[i]="$now"
             echo "${TITLES[i]}: first play seen ${now} s after the click"
         fi
@@ -136,9 +112,9 @@ for i in 1 2; do
         || ui_fail "${TITLES[i]} began at $this s, ${TITLES[i - 1]} at $prev s: no overlap within its $LENGTH s"
 done
 
-seen="$(px "$shot" $AUTODJ_X $BAR_Y)"
+seen="$(ui_px "$shot" $AUTODJ_X $BAR_Y)"
 [[ "$seen" == "$GLOW" ]] || ui_fail "AUTO DJ is $seen during the mix, expected lit $GLOW (see $shot)"
-seen="$(px "$shot" $SKIP_X $BAR_Y)"
+seen="$(ui_px "$shot" $SKIP_X $BAR_Y)"
 [[ "$seen" != "$CONTROL" ]] || ui_fail "SKIP is enabled during the mix (see $shot)"
 upper="$(ink "$shot" $STATUS_X 8 $STATUS_W 13)"
 lower="$(ink "$shot" $STATUS_X 22 $STATUS_W 13)"
@@ -151,8 +127,8 @@ code=$?
 
 # Played once each, and taken as analysed: the records kept their hand-written grid.
 for i in 0 1 2; do
-    count="$(record_attribute "${TRACKS[i]}" playCount)"
-    kick="$(record_attribute "${TRACKS[i]}" kickEnd)"
+    count="$(ui_record_attribute "${TRACKS[i]}" playCount)"
+    kick="$(ui_record_attribute "${TRACKS[i]}" kickEnd)"
     [[ "$count" == "1" ]] || ui_fail "${TITLES[i]} has playCount $count after the set"
     [[ "$kick" == "89.5" ]] || ui_fail "${TITLES[i]} was analysed again (kickEnd $kick)"
 done

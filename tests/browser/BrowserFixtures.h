@@ -25,21 +25,6 @@ protected:
     double clockStepMs = 0.0; ///< added on every reading, so a rebuild appears to cost time
     TrackRows rows { *collection, [this] { return clockMs += clockStepMs; } };
 
-    static TrackEntry track (const juce::String& path, const juce::String& title, const juce::String& artist = {},
-                             double bpm = 0.0, int key = -1, double duration = 0.0, int energy = 0, bool analysed = true)
-    {
-        TrackEntry t;
-        t.path = path;
-        t.title = title;
-        t.artist = artist;
-        t.bpm = bpm;
-        t.key = key;
-        t.duration = duration;
-        t.energy = energy;
-        t.analyzed = analysed;
-        return t;
-    }
-
     void add (const TrackEntry& t) { collection->addLoadedTrack (t); }
 
     int addPlaylist (const juce::StringArray& paths)

@@ -4,6 +4,7 @@
 #include "browser/BrowserPanel.h"
 #include "browser/Sidebar.h"
 #include "library/LibraryFixtures.h"
+#include "support/MouseEvents.h"
 #include "support/RecordingPresenter.h"
 
 #include <gtest/gtest.h>
@@ -76,14 +77,7 @@ protected:
     void addRecord (const juce::String& path, const juce::String& title, double bpm = 0.0, int key = -1, int energy = 0,
                     bool analysed = true)
     {
-        TrackEntry t;
-        t.path = path;
-        t.title = title;
-        t.bpm = bpm;
-        t.key = key;
-        t.energy = energy;
-        t.analyzed = analysed;
-        collection().addLoadedTrack (t);
+        collection().addLoadedTrack (trackEntry (path, title, {}, bpm, key, 0.0, energy, analysed));
     }
 
     /** A playlist with these paths; returns its position. */
@@ -138,11 +132,7 @@ protected:
     /** A mouse event on a component at a point of it, with these modifiers (buttons included). */
     static juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mods)
     {
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), mods,
-                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY, &c, &c, now, p.toFloat(), now, 1, false);
+        return mouseEvent (c, p.toFloat(), mods);
     }
 
     static juce::ModifierKeys leftButton() { return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier); }

@@ -10,6 +10,7 @@
 
 using zuv::TrackRows;
 using zuv::test::BrowserRowsTest;
+using zuv::test::trackEntry;
 namespace column = zuv::trackcolumn;
 
 namespace
@@ -37,12 +38,12 @@ std::vector<int> members (const juce::SparseSet<int>& s)
 
 TEST_F (BrowserRowsTest, SearchTerms)
 {
-    auto deep = track ("/music/a/01 deep.mp3", "Deep Dive", "Anna");
+    auto deep = trackEntry ("/music/a/01 deep.mp3", "Deep Dive", "Anna");
     deep.genre = "House";
     add (deep);
-    add (track ("/music/b/night.flac", "Night Drive", "Ben"));
-    add (track ("/music/c/sun.MP3", "Sunrise", "Deep Horizon"));
-    add (track ("/music/d/tabs.wav", "Tabs\tInside", "Cleo"));
+    add (trackEntry ("/music/b/night.flac", "Night Drive", "Ben"));
+    add (trackEntry ("/music/c/sun.MP3", "Sunrise", "Deep Horizon"));
+    add (trackEntry ("/music/d/tabs.wav", "Tabs\tInside", "Cleo"));
     const auto list = addPlaylist ({ "/music/a/01 deep.mp3", "/elsewhere/Deep Cuts.wav", "/music/b/night.flac" });
 
     struct Case
@@ -84,10 +85,10 @@ TEST_F (BrowserRowsTest, SearchTerms)
 
 TEST_F (BrowserRowsTest, SortEveryColumnBothWays)
 {
-    auto a = track ("/m/a.mp3", "Track 10", "b", 128.0, 0, 300.0, 5);
-    auto b = track ("/m/b.mp3", "track 9", "a", 120.0, 21, 200.0, 5);
-    auto c = track ("/m/c.mp3", "Alpha", "c", 0.0, -1, 0.0, 0, false);
-    auto d = track ("/m/d.mp3", "alpha", "c", 128.0, 0, 300.0, 8);
+    auto a = trackEntry ("/m/a.mp3", "Track 10", "b", 128.0, 0, 300.0, 5);
+    auto b = trackEntry ("/m/b.mp3", "track 9", "a", 120.0, 21, 200.0, 5);
+    auto c = trackEntry ("/m/c.mp3", "Alpha", "c", 0.0, -1, 0.0, 0, false);
+    auto d = trackEntry ("/m/d.mp3", "alpha", "c", 128.0, 0, 300.0, 8);
     a.album = "x", b.album = "x", d.album = "y";
     a.genre = "House", b.genre = "house 2", c.genre = "house 10", d.genre = "Acid";
     for (const auto& t : { a, b, c, d })
@@ -188,8 +189,8 @@ TEST_F (BrowserRowsTest, SortOrderIsStrictWeakOnARandomFixture)
     for (int i = 0; i < 60; ++i)
     {
         const auto path = "/r/" + juce::String (i) + ".mp3";
-        add (track (path, words[pick (11)] + words[pick (11)], words[pick (11)], pick (3) * 60.0 + pick (2), pick (26) - 1,
-                    pick (4) * 100.0, pick (11), pick (4) != 0));
+        add (trackEntry (path, words[pick (11)] + words[pick (11)], words[pick (11)], pick (3) * 60.0 + pick (2), pick (26) - 1,
+                         pick (4) * 100.0, pick (11), pick (4) != 0));
         list.add (path);
         if (pick (5) == 0)
             list.add (path); // duplicates
@@ -232,7 +233,7 @@ TEST_F (BrowserRowsTest, CollectionChangesAreMergedAsAFullRebuildWouldOrderThem)
     const auto title = [&] { return "t" + juce::String (pick (40)) + (pick (2) ? " deep" : ""); };
     int next = 0;
     const auto addOne = [&]
-    { add (track ("/r/" + juce::String (next++) + ".mp3", title(), "x", 100.0 + pick (30), pick (25) - 1, 0, pick (11))); };
+    { add (trackEntry ("/r/" + juce::String (next++) + ".mp3", title(), "x", 100.0 + pick (30), pick (25) - 1, 0, pick (11))); };
     for (int i = 0; i < 300; ++i)
         addOne();
 
@@ -312,9 +313,9 @@ TEST_F (BrowserRowsTest, CollectionChangesAreMergedAsAFullRebuildWouldOrderThem)
 
 TEST_F (BrowserRowsTest, MatchReferenceMovesResortOnlyBeyondTheThreshold)
 {
-    add (track ("/m/a.mp3", "A", {}, 128.0, 0));
-    add (track ("/m/b.mp3", "B", {}, 124.0, 0));
-    add (track ("/m/c.mp3", "C", {}, 0.0, -1, 0.0, 0, false));
+    add (trackEntry ("/m/a.mp3", "A", {}, 128.0, 0));
+    add (trackEntry ("/m/b.mp3", "B", {}, 124.0, 0));
+    add (trackEntry ("/m/c.mp3", "C", {}, 0.0, -1, 0.0, 0, false));
     rows.rebuild (none);
 
     // Not sorted by Match: a move only repaints.
@@ -339,9 +340,9 @@ TEST_F (BrowserRowsTest, MatchReferenceMovesResortOnlyBeyondTheThreshold)
 
 TEST_F (BrowserRowsTest, SelectionFollowsPaths)
 {
-    add (track ("/m/a.mp3", "Alpha"));
-    add (track ("/m/b.mp3", "Beta"));
-    add (track ("/m/c.mp3", "Gamma"));
+    add (trackEntry ("/m/a.mp3", "Alpha"));
+    add (trackEntry ("/m/b.mp3", "Beta"));
+    add (trackEntry ("/m/c.mp3", "Gamma"));
     const auto list = addPlaylist ({ "/m/a.mp3", "/m/b.mp3", "/gone/z.mp3", "/m/a.mp3", "/m/c.mp3" });
     rows.setView ({ TrackRows::View::playlistView, list }, none);
 
@@ -365,7 +366,7 @@ TEST_F (BrowserRowsTest, SelectionFollowsPaths)
 TEST_F (BrowserRowsTest, ScatteredSelectionOfFiftyThousandRows)
 {
     for (int i = 0; i < 100000; ++i)
-        add (track ("/big/" + juce::String (i).paddedLeft ('0', 6) + ".mp3", "t" + juce::String (i)));
+        add (trackEntry ("/big/" + juce::String (i).paddedLeft ('0', 6) + ".mp3", "t" + juce::String (i)));
     rows.rebuild (none);
 
     std::vector<int> everyOther;
@@ -386,7 +387,7 @@ TEST_F (BrowserRowsTest, ScatteredSelectionOfFiftyThousandRows)
 TEST_F (BrowserRowsTest, StaleRecordPositionsAfterRemoval)
 {
     for (int i = 0; i < 8; ++i)
-        add (track ("/m/" + juce::String (i) + ".mp3", "T" + juce::String (i), {}, 120.0 + i, i));
+        add (trackEntry ("/m/" + juce::String (i) + ".mp3", "T" + juce::String (i), {}, 120.0 + i, i));
     const auto list = addPlaylist ({ "/m/7.mp3", "/m/4.mp3", "/m/3.mp3" });
 
     for (const auto view : { TrackRows::View { TrackRows::View::playlistView, list }, TrackRows::View {} })
@@ -424,19 +425,19 @@ TEST_F (BrowserRowsTest, StaleRecordPositionsAfterRemoval)
                 EXPECT_EQ (rows.record (r)->path, rows.row (r).path);
 
         for (int i : { 0, 3, 5 })
-            add (track ("/m/" + juce::String (i) + ".mp3", "T" + juce::String (i), {}, 120.0 + i, i));
+            add (trackEntry ("/m/" + juce::String (i) + ".mp3", "T" + juce::String (i), {}, 120.0 + i, i));
         rows.refresh (none);
     }
 }
 
 TEST_F (BrowserRowsTest, CollectionRebuildsWaitWhileTheLastOneWasCostly)
 {
-    add (track ("/m/a.mp3", "A"));
+    add (trackEntry ("/m/a.mp3", "A"));
     clockStepMs = 10.0; // every reading of the clock advances it: a rebuild costs 10 ms
     ASSERT_EQ (rows.refresh (none).change, TrackRows::Change::rows);
     EXPECT_EQ (rows.refresh (none).change, TrackRows::Change::none) << "nothing changed";
 
-    add (track ("/m/b.mp3", "B"));
+    add (trackEntry ("/m/b.mp3", "B"));
     EXPECT_EQ (rows.refresh (none).change, TrackRows::Change::none) << "10 ms after a 10 ms rebuild: waits";
     EXPECT_TRUE (rows.changePending());
     clockMs += 20.0;
@@ -444,7 +445,7 @@ TEST_F (BrowserRowsTest, CollectionRebuildsWaitWhileTheLastOneWasCostly)
     EXPECT_EQ (rows.size(), 2);
 
     // What the user asks for runs at once, and brings in a waiting change.
-    add (track ("/m/c.mp3", "C"));
+    add (trackEntry ("/m/c.mp3", "C"));
     EXPECT_EQ (rows.refresh (none).change, TrackRows::Change::none);
     EXPECT_EQ (rows.setSearchText ("c", none).change, TrackRows::Change::rows);
     EXPECT_EQ (titles(), (Strings { "C" }));
@@ -453,13 +454,13 @@ TEST_F (BrowserRowsTest, CollectionRebuildsWaitWhileTheLastOneWasCostly)
 
 TEST_F (BrowserRowsTest, ViewsAndCells)
 {
-    auto a = track ("/music/house/a.mp3", "A", "Artist", 128.0, 21, 59.5, 3);
+    auto a = trackEntry ("/music/house/a.mp3", "A", "Artist", 128.0, 21, 59.5, 3);
     a.album = "Album";
     a.genre = "Genre";
     add (a);
-    add (track ("/music/techno/b.mp3", "B", {}, 0.0, -1, 0.0, 0, false));
-    add (track ("/music/techno/deeper/c.mp3", "C", {}, 0.0, -1, 3725.0, 0, true));
-    add (track ("relative/d.mp3", "D"));
+    add (trackEntry ("/music/techno/b.mp3", "B", {}, 0.0, -1, 0.0, 0, false));
+    add (trackEntry ("/music/techno/deeper/c.mp3", "C", {}, 0.0, -1, 3725.0, 0, true));
+    add (trackEntry ("relative/d.mp3", "D"));
     collection->musicFolders.add ("/music/techno");
     collection->markPlayed ("/music/techno/b.mp3");
     collection->markPlayed ("/music/house/a.mp3");

@@ -17,45 +17,17 @@ ui_begin "${1:?build folder}"
 ui_start_display
 ui_start_jack
 
-readonly TABLE=07090D
-readonly BX=8 BY=503
-readonly SIDEBAR_X=$((BX + 8 + 90))
-sidebar_y() { echo $((BY + 8 + $1 * 24 + 12)); }                 # entry row n
-readonly TABLE_X=$((BX + 226)) TABLE_W=1250 ROWS_Y=$((BY + 42 + 1 + 28)) # below the outline and the header
-row_y() { echo $((ROWS_Y + $1 * 22 + 11)); }                       # table row n, its middle
-
-collection_file="$XDG_CONFIG_HOME/Qorvex/Quibe/collection.xml"
 music="$HOME/Music"
-mkdir -p "$music" "$(dirname "$collection_file")"
-
-# A second of 16-bit stereo silence at 44.1 kHz.
-le() { # value bytes: little-endian
-    local v="$1" n="$2" i
-    for ((i = 0; i < n; ++i)); do printf "\\x$(printf %02x $(((v >> (8 * i)) & 255)))"; done
-}
-write_wav() {
-    local data=$((44100 * 4))
-    {
-        printf 'RIFF'; le $((36 + data)) 4; printf 'WAVEfmt '; le 16 4; le 1 2; le 2 2; le 44100 4
-        le $((44100 * 4)) 4; le 4 2; le 16 2; printf 'data'; le "$data" 4
-        head -c "$data" /dev/zero
-    } >"$1"
-}
+mkdir -p "$music" "$(dirname "$UI_COLLECTION")"
 
 wavs=("$music/Quibetest Alpha.wav" "$music/Quibetest Bravo.wav" "$music/Quibetest Charlie.wav")
-for f in "${wavs[@]}"; do write_wav "$f"; done
+for f in "${wavs[@]}"; do ui_silent_wav "$f"; done
 
 {
-    printf '<?xml version="1.0" encoding="UTF-8"?>\n\n<QuibeCollection version="1">\n  <Folders>\n'
-    printf '    <Folder path="%s"/>\n' "$music"
-    printf '  </Folders>\n  <Tracks>\n'
-    for i in 0 1 2; do
-        printf '    <Track path="%s" title="Track %s" artist="Quibetest" album="" genre="" duration="1" analyzed="1"\n' "${wavs[i]}" "$i"
-        printf '           analysisVersion="7" bpm="12%s" firstBeat="0" phraseStart="-1" kickStart="-1" kickEnd="-1"\n' "$i"
-        printf '           key="%s" gain="0" energy="5" cue="0" hotcues="-1,-1,-1,-1,-1,-1,-1,-1" playCount="0" added="1700000000000"/>\n' "$i"
-    done
-    printf '  </Tracks>\n  <Playlists/>\n</QuibeCollection>\n'
-} >"$collection_file"
+    ui_collection_head "$music"
+    for i in 0 1 2; do ui_collection_track "${wavs[i]}" "Track $i" "Quibetest" "" "" "12$i" "$i" 5 1; done
+    ui_collection_tail
+} >"$UI_COLLECTION"
 
 # The stub opener: one line per argument, then a line "--", in its log.
 stub_log="$UI_WORK/xdg-open.log"
@@ -69,26 +41,13 @@ chmod +x "$UI_WORK/bin/xdg-open"
 export PATH="$UI_WORK/bin:$PATH"
 
 shot="$UI_WORK/menus.png"
-take() { ui_screenshot "$shot"; }
 fail() {
     [[ -f "$shot" ]] && cp "$shot" "$UI_ARTEFACTS/ui-menus-failed.png"
     ui_fail "$1 (see $UI_ARTEFACTS/ui-menus-failed.png)"
 }
 alive() { kill -0 "$UI_APP_PID" 2>/dev/null || fail "the app has gone: $1"; }
-count_in() { ui_count "$shot" $((UI_EDITOR_X + $1)) $((UI_EDITOR_Y + $2)) "$3" "$4" "$5"; }
-row_empty() {
-    local y=$((ROWS_Y + $1 * 22))
-    [[ "$(count_in $((TABLE_X + 2)) "$y" $((TABLE_W - 4)) 22 "$TABLE")" -eq $(((TABLE_W - 4) * 22)) ]]
-}
-wait_until() { # command... : up to 5 s, a screenshot before each try
-    local _
-    for _ in $(seq 1 50); do
-        take
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+row_empty() { ui_row_empty "$shot" "$1"; }
+wait_until() { ui_wait_until_shot "$shot" "$@"; } # command... : up to 5 s, a screenshot before each try
 # Waits up to 8 s for the saved file to pass a test.
 wait_for_file() {
     local _
@@ -98,7 +57,6 @@ wait_for_file() {
     done
     return 1
 }
-right_click() { xdotool mousemove --window "$UI_WINDOW" $((UI_EDITOR_X + $1)) $((UI_EDITOR_Y + $2)) click 3; }
 # The number of visible popup menu windows (the framework names them "menu").
 menus_open() { xdotool search --onlyvisible --name '^menu$' 2>/dev/null | wc -l; }
 wait_for_menus() { # n
@@ -126,8 +84,8 @@ echo "window $UI_WINDOW ${UI_WINDOW_W}x${UI_WINDOW_H}, editor at ($UI_EDITOR_X, 
 wait_until eval '! row_empty 2 && row_empty 3' || fail "the table never showed the three tracks"
 
 # The first row's menu > "Add to playlist" > "New playlist..." > Return.
-first_path="$(grep -o 'Track path="[^"]*"' "$collection_file" | head -n 1 | sed 's/^Track path="//; s/"$//')"
-right_click 700 "$(row_y 0)"
+first_path="$(grep -o 'Track path="[^"]*"' "$UI_COLLECTION" | head -n 1 | sed 's/^Track path="//; s/"$//')"
+ui_right_click 700 "$(ui_row_y 0)"
 wait_for_menus 1 || fail "no row menu"
 sleep 0.3
 # The menu is a window of its own at the pointer (above it near the screen's bottom): the screen
@@ -142,14 +100,14 @@ keys Return
 wait_for_window '^New playlist$' >/dev/null || fail "no new-playlist dialog"
 sleep 0.3
 keys Return
-has_playlist() { grep -q '<Playlist name="Playlist 1"' "$collection_file" && awk '/<Playlist /,/<\/Playlist>/' "$collection_file" | grep -qF "Entry path=\"$first_path\""; }
+has_playlist() { grep -q '<Playlist name="Playlist 1"' "$UI_COLLECTION" && awk '/<Playlist /,/<\/Playlist>/' "$UI_COLLECTION" | grep -qF "Entry path=\"$first_path\""; }
 wait_for_file has_playlist || fail "collection.xml has no Playlist 1 holding the first track"
 alive "after the new playlist"
 echo "row menu: Playlist 1 holds $first_path"
 
 # The folder's entry is row 5 now: "Track Collection", "History", the playlists header,
 # "Playlist 1", the music folders header, the folder. Its menu > "Show in Finder".
-right_click "$SIDEBAR_X" "$(sidebar_y 5)"
+ui_right_click "$UI_SIDEBAR_X" "$(ui_sidebar_y 5)"
 wait_for_menus 1 || fail "no folder menu"
 sleep 0.3
 keys Down Down Down Return
@@ -160,7 +118,7 @@ alive "after Show in Finder"
 echo "show in finder: the stub got the folder alone"
 
 # The folder's menu > "Remove from music folders..." > "Keep tracks" (its shortcut k).
-right_click "$SIDEBAR_X" "$(sidebar_y 5)"
+ui_right_click "$UI_SIDEBAR_X" "$(ui_sidebar_y 5)"
 wait_for_menus 1 || fail "no folder menu the second time"
 sleep 0.3
 keys Down Down Return
@@ -168,8 +126,8 @@ question="$(wait_for_window 'from music folders$')" || fail "no removal question
 sleep 0.4
 import -window "$question" "$UI_ARTEFACTS/ui-menus-removal-question.png" || fail "no screenshot of the removal question"
 keys k
-no_folder() { ! grep -q '<Folder ' "$collection_file" && [[ "$(grep -c '<Track ' "$collection_file")" -eq 3 ]]; }
-wait_for_file no_folder || fail "collection.xml still lists a folder or lost tracks: $(grep -c '<Track ' "$collection_file") tracks"
+no_folder() { ! grep -q '<Folder ' "$UI_COLLECTION" && [[ "$(grep -c '<Track ' "$UI_COLLECTION")" -eq 3 ]]; }
+wait_for_file no_folder || fail "collection.xml still lists a folder or lost tracks: $(grep -c '<Track ' "$UI_COLLECTION") tracks"
 alive "after the removal"
 echo "remove folder, keep tracks: no folder, three tracks"
 

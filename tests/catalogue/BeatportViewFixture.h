@@ -6,6 +6,7 @@
 #include "catalogue/SecretStore.h"
 #include "support/FakeCatalogueServer.h"
 #include "support/MemorySecretStore.h"
+#include "support/MouseEvents.h"
 #include "support/RecordingPresenter.h"
 
 #include <gtest/gtest.h>
@@ -98,12 +99,7 @@ protected:
     juce::MouseEvent cellEvent (int row, int columnId, juce::ModifierKeys mods)
     {
         auto& t = view->table;
-        const auto p = t.getCellPosition (columnId, row, true).getCentre().toFloat();
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods,
-                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY, &t, &t, now, p, now, 1, false);
+        return mouseEvent (t, t.getCellPosition (columnId, row, true).getCentre().toFloat(), mods);
     }
 
     static juce::ModifierKeys left() { return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier); }

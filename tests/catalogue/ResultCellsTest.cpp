@@ -2,6 +2,8 @@
 // and properties as the table header applies them.
 #include "catalogue/ResultCells.h"
 
+#include "support/MouseEvents.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -33,13 +35,8 @@ std::vector<juce::int64> ids (const std::vector<Track>& rows)
 /** A mouse event on the header at x (mid height), pressed at pressX. */
 juce::MouseEvent headerEvent (juce::Component& header, int x, int pressX, bool dragged)
 {
-    const auto now = juce::Time::getCurrentTime();
-    const juce::Point<float> at ((float) x, 10.0f), press ((float) pressX, 10.0f);
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
-                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::MouseInputSource::defaultPressure,
-                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &header, &header, now,
-                             press, now, 1, dragged);
+    return zuv::test::mouseEvent (header, { (float) x, 10.0f }, { (float) pressX, 10.0f },
+                                  juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1, dragged);
 }
 } // namespace
 

@@ -52,6 +52,25 @@ struct HostileFolder
                || juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists();
     }
 };
+/** What an open call reported (started) and what the stubs saw: nothing at all when no program
+    is expected, else the one program started once with these arguments, outside a pipe. */
+void expectStarted (const StubOpeners& stubs, bool started, const char* expectedProgram, const juce::StringArray& expectedArgs,
+                    const char* what)
+{
+    EXPECT_EQ (started, expectedProgram != nullptr) << what;
+    if (expectedProgram == nullptr)
+    {
+        zuv::test::pumpFor (200);
+        EXPECT_TRUE (stubs.calls().empty()) << what;
+        return;
+    }
+    ASSERT_TRUE (stubs.waitForCalls (1)) << what;
+    const auto calls = stubs.calls();
+    ASSERT_EQ (calls.size(), 1u) << what;
+    EXPECT_EQ (calls[0].program, expectedProgram) << what;
+    EXPECT_EQ (calls[0].args, expectedArgs) << what;
+    EXPECT_FALSE (calls[0].piped) << what << ": a pipe would kill the opened program once we close it";
+}
 } // namespace
 
 TEST (Desktop, RevealOpensTheFolderWithOneArgumentAndNoShell)
@@ -77,20 +96,7 @@ TEST (Desktop, RevealOpensTheFolderWithOneArgumentAndNoShell)
     for (const auto& c : cases)
     {
         StubOpeners stubs (c.programs);
-        const bool started = zuv::desktop::reveal (c.target);
-        EXPECT_EQ (started, c.expectedProgram != nullptr) << c.what;
-        if (c.expectedProgram == nullptr)
-        {
-            zuv::test::pumpFor (200);
-            EXPECT_TRUE (stubs.calls().empty()) << c.what;
-            continue;
-        }
-        ASSERT_TRUE (stubs.waitForCalls (1)) << c.what;
-        const auto calls = stubs.calls();
-        ASSERT_EQ (calls.size(), 1u) << c.what;
-        EXPECT_EQ (calls[0].program, c.expectedProgram) << c.what;
-        EXPECT_EQ (calls[0].args, c.expectedArgs) << c.what;
-        EXPECT_FALSE (calls[0].piped) << c.what << ": a pipe would kill the file manager once we close it";
+        expectStarted (stubs, zuv::desktop::reveal (c.target), c.expectedProgram, c.expectedArgs, c.what);
     }
     EXPECT_FALSE (hostile.pwned()) << "a shell ran the name";
 
@@ -146,18 +152,7 @@ TEST (Desktop, AnAddressReachesTheOpenerAsOneArgumentOrNotAtAll)
     for (const auto& c : cases)
     {
         StubOpeners stubs (c.programs);
-        EXPECT_EQ (zuv::desktop::openAddress (c.target), c.expectedProgram != nullptr) << c.what;
-        if (c.expectedProgram == nullptr)
-        {
-            zuv::test::pumpFor (200);
-            EXPECT_TRUE (stubs.calls().empty()) << c.what;
-            continue;
-        }
-        ASSERT_TRUE (stubs.waitForCalls (1)) << c.what;
-        const auto calls = stubs.calls();
-        ASSERT_EQ (calls.size(), 1u) << c.what;
-        EXPECT_EQ (calls[0].program, c.expectedProgram) << c.what;
-        EXPECT_EQ (calls[0].args, c.expectedArgs) << c.what;
+        expectStarted (stubs, zuv::desktop::openAddress (c.target), c.expectedProgram, c.expectedArgs, c.what);
     }
     // A target the opener would read as an option is never handed to it, whoever asks.
     StubOpeners stubs ({ "xdg-open" });

@@ -5,17 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace outputs = zuv::outputs;
-
-namespace
-{
-juce::BigInteger bits (std::initializer_list<int> channels)
-{
-    juce::BigInteger b;
-    for (int c : channels)
-        b.setBit (c);
-    return b;
-}
-} // namespace
+using zuv::test::bits;
 
 TEST (AudioOutputs, PairLabelsSayTheSharedWordsOnce)
 {

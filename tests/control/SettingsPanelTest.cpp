@@ -2,6 +2,7 @@
 
 #include "app/ProcessorFixture.h"
 #include "support/FakeDeviceHost.h"
+#include "support/MouseEvents.h"
 #include "support/RecordingPresenter.h"
 #include "support/UiProbe.h"
 #include "ui/Colours.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using zuv::SettingsPanel;
+using zuv::test::bits;
 using zuv::test::FakeDeviceHost;
 using zuv::test::RecordingPresenter;
 using zuv::test::UiProbe;
@@ -16,14 +18,6 @@ using Kind = RecordingPresenter::Shown::Kind;
 
 namespace
 {
-juce::BigInteger bits (std::initializer_list<int> channels)
-{
-    juce::BigInteger b;
-    for (int c : channels)
-        b.setBit (c);
-    return b;
-}
-
 std::vector<int> itemIds (const juce::ComboBox& box)
 {
     std::vector<int> ids;
@@ -311,10 +305,7 @@ TEST_F (SettingsPanelTest, TimingTextsAndTypedValuesReachTheOffset)
 
     p.linkTiming.setValue (42.0, juce::sendNotificationSync);
     ASSERT_EQ (processor->linkSync.offsetMs.load(), 42.0);
-    const auto now = juce::Time::getCurrentTime();
-    p.linkTiming.mouseDoubleClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, 10.0f }, {},
-                                                     0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &p.linkTiming, &p.linkTiming, now,
-                                                     { 10.0f, 10.0f }, now, 2, false));
+    p.linkTiming.mouseDoubleClick (zuv::test::mouseEvent (p.linkTiming, { 10.0f, 10.0f }, {}, 2));
     EXPECT_EQ (p.linkTiming.getValue(), 0.0);
     EXPECT_EQ (processor->linkSync.offsetMs.load(), 0.0);
 }

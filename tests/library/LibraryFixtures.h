@@ -145,6 +145,22 @@ private:
     TempFolder folder;
 };
 
+/** A record with these fields (analysed unless said otherwise), the rest as a new record has them. */
+inline TrackEntry trackEntry (const juce::String& path, const juce::String& title, const juce::String& artist = {},
+                              double bpm = 0.0, int key = -1, double duration = 0.0, int energy = 0, bool analysed = true)
+{
+    TrackEntry t;
+    t.path = path;
+    t.title = title;
+    t.artist = artist;
+    t.bpm = bpm;
+    t.key = key;
+    t.duration = duration;
+    t.energy = energy;
+    t.analyzed = analysed;
+    return t;
+}
+
 /** Waits until the worker has nothing waiting and nothing running and its results (which may
     queue further work) have been delivered. */
 inline bool settle (Collection& c, int timeoutMs = 5000)

@@ -10,24 +10,7 @@ set -uo pipefail
 source "$(dirname "$0")/ui_lib.sh"
 
 ui_begin "${1:?build folder}"
-STATE_TOOL="$UI_BUILD/quibe-state"
-[[ -x "$STATE_TOOL" ]] || ui_fail "quibe-state not built"
-command -v ffmpeg >/dev/null || ui_fail "missing ffmpeg (scripts/install-deps installs it)"
-
-# A kick with a short high tick on every beat at 124 bpm, over a steady tone of its own per deck.
-make_track() {
-    local file="$1" tone="$2" beat="mod(t\\,60/124)"
-    local click="0.7*sin(2*PI*55*$beat)*exp(-8*$beat)+0.3*sin(2*PI*3500*$beat)*exp(-300*$beat)"
-    ffmpeg -nostdin -loglevel error -f lavfi \
-        -i "aevalsrc=exprs='$click+0.2*sin(2*PI*$tone*t)|$click+0.2*sin(2*PI*$tone*t)':s=44100:d=90" \
-        -c:a pcm_s16le -y "$file" || ui_fail "ffmpeg could not make $file"
-}
-mkdir -p "$UI_WORK/tracks"
-TRACK_A="$UI_WORK/tracks/deck-a.wav"
-make_track "$TRACK_A" 440
-make_track "$UI_WORK/tracks/deck-b.wav" 330
-"$STATE_TOOL" write --deck-a "$TRACK_A" --deck-b "$UI_WORK/tracks/deck-b.wav" >/dev/null \
-    || ui_fail "quibe-state could not write the settings"
+ui_preload_decks
 
 ui_start_display
 ui_start_jack
@@ -40,47 +23,18 @@ echo "window $UI_WINDOW ${UI_WINDOW_W}x${UI_WINDOW_H}, editor at ($UI_EDITOR_X, 
 # editor (449, 392); the scrolling view at (8, 54), 563 x 119.
 readonly DECK_X=(8 913) DECK_Y=42 VIEW_W=563
 readonly DECK_COLOUR=(3A8DFF 2FD08C) LOW=1D5FD6
-COLLECTION="$XDG_CONFIG_HOME/Qorvex/Quibe/collection.xml"
-
-# A pixel of a window screenshot, in editor coordinates.
-px() {
-    local seen
-    seen="$(ui_pixel "$1" $((UI_EDITOR_X + $2)) $((UI_EDITOR_Y + $3)))"
-    echo "${seen^^}"
-}
 
 # How many pixels of the right half of deck d's scrolling view show the waveform's low band.
-scroll_wave() {
-    ui_count "$1" $((UI_EDITOR_X + DECK_X[$2] + 8 + VIEW_W / 2 + 3)) $((UI_EDITOR_Y + DECK_Y + 84)) $((VIEW_W / 2 - 5)) 60 "$LOW"
-}
-
-away() { xdotool mousemove --window "$UI_WINDOW" $((UI_EDITOR_X + 750)) $((UI_EDITOR_Y + 700)); }
-
-# The tempo the collection file holds for deck A's track (empty until it holds one).
-stored_bpm() {
-    [[ -f "$COLLECTION" ]] || return 0
-    # A record's attributes may wrap over several lines.
-    tr '\n' ' ' <"$COLLECTION" | grep -o "<Track path=\"$TRACK_A\"[^>]*>" | sed -n 's/.* bpm="\([^"]*\)".*/\1/p'
-}
+scroll_wave() { ui_count_in "$1" $((DECK_X[$2] + 8 + VIEW_W / 2 + 3)) $((DECK_Y + 84)) $((VIEW_W / 2 - 5)) 60 "$LOW"; }
 
 menu_window() { xdotool search --onlyvisible --name '^menu$' 2>/dev/null | head -n 1; }
 
-loaded=""
-for _ in $(seq 1 40); do
-    ui_screenshot "$UI_WORK/loading.png"
-    if [[ "$(scroll_wave "$UI_WORK/loading.png" 0)" -gt 100 && "$(scroll_wave "$UI_WORK/loading.png" 1)" -gt 100 ]]; then
-        loaded=1
-        break
-    fi
-    kill -0 "$UI_APP_PID" 2>/dev/null || ui_fail "app exited while loading"
-    sleep 0.5
-done
-[[ -n "$loaded" ]] || ui_fail "the decks showed no waveform within 20 s (see $UI_WORK/loading.png)"
+ui_wait_decks_loaded scroll_wave "$UI_WORK/loading.png" 100
 
 # The analysed tempo reaches the collection file 1.5 s after the load.
 before=""
 for _ in $(seq 1 40); do
-    before="$(stored_bpm)"
+    before="$(ui_record_attribute "$UI_TRACK_A" bpm)"
     [[ -n "$before" && "$before" != "0" ]] && break
     sleep 0.25
 done
@@ -89,7 +43,7 @@ echo "deck A's track: $before bpm in the collection file"
 
 ui_click 78 340
 ui_click 983 340
-away
+ui_pointer_away
 sleep 0.5
 shot="$UI_ARTEFACTS/ui-deck-readouts.png"
 ui_screenshot "$shot"
@@ -99,11 +53,11 @@ for d in 0 1; do
     colour="${DECK_COLOUR[$d]}"
     # Clear of the texts: PLAY's fill 8 px inside its top-left corner (the button at panel x 8), the
     # badge's near its bottom-left.
-    play="$(px "$shot" $((x + 16)) $((DECK_Y + 283)))"
-    badge="$(px "$shot" $((x + 14)) $((DECK_Y + 42)))"
+    play="$(ui_px "$shot" $((x + 16)) $((DECK_Y + 283)))"
+    badge="$(ui_px "$shot" $((x + 14)) $((DECK_Y + 42)))"
     [[ "$play" == "$colour" ]] || ui_fail "deck $d: PLAY is $play, expected $colour (see $shot)"
     [[ "$badge" == "$colour" ]] || ui_fail "deck $d: the badge is $badge, expected $colour (see $shot)"
-    fill="$(ui_count "$shot" $((UI_EDITOR_X + x + 11)) $((UI_EDITOR_Y + DECK_Y + 11)) 34 34 "$colour")"
+    fill="$(ui_count_in "$shot" $((x + 11)) $((DECK_Y + 11)) 34 34 "$colour")"
     [[ "$fill" -gt 700 ]] || ui_fail "deck $d: only $fill pixels of the badge in $colour (see $shot)"
     echo "deck $d: PLAY $play, badge $badge ($fill pixels)"
 done
@@ -150,7 +104,7 @@ ui_close_app
 code=$?
 [[ $code -eq 0 ]] || ui_fail "app exited with $code"
 
-after="$(stored_bpm)"
+after="$(ui_record_attribute "$UI_TRACK_A" bpm)"
 expected="$(awk -v b="$before" 'BEGIN { t = 2 * b; if (t > 400) t = 400; printf "%.6f", t }')"
 awk -v a="$after" -v e="$expected" 'BEGIN { d = a - e; exit (a != "" && d < 0.0001 && d > -0.0001) ? 0 : 1 }' \
     || ui_fail "deck A's track holds $after bpm after BPM x2, expected $expected (twice $before, at most 400)"

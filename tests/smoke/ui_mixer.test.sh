@@ -15,11 +15,7 @@ readonly DECK_A=3A8DFF GLOW=22B8E6 CONTROL=2C2D30
 readonly MIXER_X=595 MIXER_Y=42
 
 # A pixel of a window screenshot, in mixer coordinates.
-mixer_px() {
-    local seen
-    seen="$(ui_pixel "$1" $((UI_EDITOR_X + MIXER_X + $2)) $((UI_EDITOR_Y + MIXER_Y + $3)))"
-    echo "${seen^^}"
-}
+mixer_px() { ui_px "$1" $((MIXER_X + $2)) $((MIXER_Y + $3)); }
 expect_mixer_pixel() {
     local file="$1" x="$2" y="$3" colour="$4" what="$5" seen
     seen="$(mixer_px "$file" "$x" "$y")"
@@ -29,21 +25,21 @@ expect_mixer_pixel() {
 ui_start_app
 ui_wait_window
 echo "window $UI_WINDOW ${UI_WINDOW_W}x${UI_WINDOW_H}, editor at ($UI_EDITOR_X, $UI_EDITOR_Y)"
-xdotool mousemove --window "$UI_WINDOW" $((UI_EDITOR_X + 750)) $((UI_EDITOR_Y + 700)) # off the mixer
+ui_pointer_away # off the mixer
 
 shot="$UI_ARTEFACTS/ui-mixer.png"
 ui_screenshot "$shot"
 
-letter="$(ui_count "$shot" $((UI_EDITOR_X + MIXER_X)) $((UI_EDITOR_Y + MIXER_Y + 6)) 110 18 "$DECK_A")"
+letter="$(ui_count_in "$shot" "$MIXER_X" $((MIXER_Y + 6)) 110 18 "$DECK_A")"
 [[ "$letter" -gt 10 ]] || ui_fail "only $letter deck A pixels in the letter box (0, 6, 110, 18) of the mixer"
 expect_mixer_pixel "$shot" 54 350 "$DECK_A" "channel A's fader fill"
 # The button's centre (155, 229) falls on the A of its text: the fill is probed above the letters.
 expect_mixer_pixel "$shot" 155 220 "$GLOW" "QUANT on"
-quant="$(ui_count "$shot" $((UI_EDITOR_X + MIXER_X + 117)) $((UI_EDITOR_Y + MIXER_Y + 216)) 76 26 "$GLOW")"
+quant="$(ui_count_in "$shot" $((MIXER_X + 117)) $((MIXER_Y + 216)) 76 26 "$GLOW")"
 [[ "$quant" -gt 1000 ]] || ui_fail "only $quant glow pixels on QUANT (76 x 26)"
 
 ui_click $((MIXER_X + 155)) $((MIXER_Y + 229))
-xdotool mousemove --window "$UI_WINDOW" $((UI_EDITOR_X + 750)) $((UI_EDITOR_Y + 700)) # no hover on the button
+ui_pointer_away # no hover on the button
 off="$UI_WORK/quant-off.png"
 for _ in $(seq 1 50); do
     ui_screenshot "$off"
@@ -52,7 +48,7 @@ for _ in $(seq 1 50); do
 done
 cp "$off" "$UI_ARTEFACTS/ui-mixer-quant-off.png"
 expect_mixer_pixel "$off" 155 220 "$CONTROL" "QUANT off after a click"
-quant="$(ui_count "$off" $((UI_EDITOR_X + MIXER_X + 117)) $((UI_EDITOR_Y + MIXER_Y + 216)) 76 26 "$GLOW")"
+quant="$(ui_count_in "$off" $((MIXER_X + 117)) $((MIXER_Y + 216)) 76 26 "$GLOW")"
 [[ "$quant" -eq 0 ]] || ui_fail "$quant glow pixels left on QUANT after the click"
 
 ui_close_app

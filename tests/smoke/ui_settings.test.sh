@@ -27,19 +27,13 @@ readonly GEAR_X=1471 GEAR_Y=21 PANEL_X=1090 PANEL_Y=42
 # The gap between deck B and the browser, which the open panel covers.
 readonly PROBE_X=1100 PROBE_Y=499
 
-px() {
-    local seen
-    seen="$(ui_pixel "$1" $((UI_EDITOR_X + $2)) $((UI_EDITOR_Y + $3)))"
-    echo "${seen^^}"
-}
-
 # Waits until the editor pixel (x, y) shows colour (or, with "!", any other); leaves the last
 # screenshot in $2.
 wait_pixel() {
     local x="$1" y="$2" colour="$3" shot="$4" _ seen
     for _ in $(seq 1 50); do
         ui_screenshot "$shot"
-        seen="$(px "$shot" "$x" "$y")"
+        seen="$(ui_px "$shot" "$x" "$y")"
         if [[ "$colour" == !* ]]; then
             [[ "$seen" != "${colour#!}" ]] && return 0
         else
@@ -70,12 +64,12 @@ wait_ports() {
 start() {
     ui_start_app
     ui_wait_window
-    xdotool mousemove --window "$UI_WINDOW" $((UI_EDITOR_X + 300)) $((UI_EDITOR_Y + 700))
+    ui_move 300 700
 }
 
 open_panel() {
     ui_click $GEAR_X $GEAR_Y
-    xdotool mousemove --window "$UI_WINDOW" $((UI_EDITOR_X + 300)) $((UI_EDITOR_Y + 700))
+    ui_move 300 700
     wait_pixel $PROBE_X $PROBE_Y "$PANEL" "$UI_WORK/open.png" || ui_fail "the gear did not open the panel"
 }
 
@@ -105,7 +99,7 @@ ui_click $GEAR_X $GEAR_Y
 wait_pixel $PROBE_X $PROBE_Y "!$PANEL" "$UI_WORK/closed.png" || ui_fail "a second gear click did not close the panel"
 sleep 0.3
 ui_screenshot "$UI_WORK/closed.png"
-[[ "$(px "$UI_WORK/closed.png" $PROBE_X $PROBE_Y)" != "$PANEL" ]] || ui_fail "the panel opened again"
+[[ "$(ui_px "$UI_WORK/closed.png" $PROBE_X $PROBE_Y)" != "$PANEL" ]] || ui_fail "the panel opened again"
 
 open_panel
 choose_cue Up # from the second pair to "Off"
@@ -137,8 +131,8 @@ send_midi() {
 readonly XFADER_X=750 XFADER_Y=469
 
 # The text colour appears near the crossfader only in the label the overlay puts on a mapped control.
-label_pixels() { ui_count "$1" $((UI_EDITOR_X + 600)) $((UI_EDITOR_Y + 420)) 300 40 E2E3E5; }
-glow_pixels() { ui_count "$1" $((UI_EDITOR_X + 600)) $((UI_EDITOR_Y + 440)) 300 60 "$GLOW"; }
+label_pixels() { ui_count_in "$1" 600 420 300 40 E2E3E5; }
+glow_pixels() { ui_count_in "$1" 600 440 300 60 "$GLOW"; }
 # Inside DONE, at the right end of the learn banner (370, 840, 760, 38).
 readonly DONE_X=1060 DONE_Y=850
 
@@ -146,7 +140,7 @@ start
 open_panel
 ui_click $((PANEL_X + 90 + 75)) $((PANEL_Y + 416 + 13)) # MIDI Learn...
 wait_pixel $DONE_X $DONE_Y "$GLOW" "$UI_WORK/learn.png" || ui_fail "MIDI Learn... did not enter learn mode"
-[[ "$(px "$UI_WORK/learn.png" $PROBE_X $PROBE_Y)" != "$PANEL" ]] || ui_fail "the panel stayed open in learn mode"
+[[ "$(ui_px "$UI_WORK/learn.png" $PROBE_X $PROBE_Y)" != "$PANEL" ]] || ui_fail "the panel stayed open in learn mode"
 
 ui_click $XFADER_X $XFADER_Y
 for _ in $(seq 1 50); do

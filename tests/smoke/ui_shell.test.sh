@@ -14,21 +14,15 @@ ui_start_jack
 
 readonly BACKGROUND=111213 PANEL=1B1C1E LOGO=3AB4FF GLOW=22B8E6 CONTROL=2C2D30 TABLE=07090D
 
-# A pixel of a window screenshot, in editor coordinates.
-px() {
-    local seen
-    seen="$(ui_pixel "$1" $((UI_EDITOR_X + $2)) $((UI_EDITOR_Y + $3)))"
-    echo "${seen^^}"
-}
 expect_pixel() {
     local file="$1" x="$2" y="$3" colour="$4" what="$5" seen
-    seen="$(px "$file" "$x" "$y")"
+    seen="$(ui_px "$file" "$x" "$y")"
     [[ "$seen" == "$colour" ]] || ui_fail "$what: pixel ($x, $y) is $seen, expected $colour (see $file)"
 }
 
 check_shell() {
     local shot="$1" logo
-    logo="$(ui_count "$shot" $((UI_EDITOR_X + 16)) $((UI_EDITOR_Y + 8)) 110 26 "$LOGO")"
+    logo="$(ui_count_in "$shot" 16 8 110 26 "$LOGO")"
     [[ "$logo" -gt 100 ]] || ui_fail "only $logo logo-coloured pixels in the logo's area"
 
     # At 1500 x 900: deck A (8, 42, 579, 453), mixer (595, ...), deck B (913, ...), browser (8, 503, 1484, 389).
@@ -49,13 +43,13 @@ check_shell() {
 # Clicks Link and waits for its outcome: prints "on" or "alert <window>".
 click_link() {
     ui_click 1326 21
-    xdotool mousemove --window "$UI_WINDOW" $((UI_EDITOR_X + 700)) $((UI_EDITOR_Y + 700)) # no hover on the box
+    ui_move 700 700 # no hover on the box
     local _ alert
     for _ in $(seq 1 50); do
         alert="$(xdotool search --onlyvisible --name '^Link$' 2>/dev/null | head -n 1)"
         [[ -n "$alert" ]] && { echo "alert $alert"; return; }
         ui_screenshot "$UI_WORK/link.png"
-        [[ "$(px "$UI_WORK/link.png" 1287 21)" == "$GLOW" ]] && { echo on; return; }
+        [[ "$(ui_px "$UI_WORK/link.png" 1287 21)" == "$GLOW" ]] && { echo on; return; }
         sleep 0.1
     done
     echo none

@@ -8,23 +8,7 @@ set -uo pipefail
 source "$(dirname "$0")/ui_lib.sh"
 
 ui_begin "${1:?build folder}"
-STATE_TOOL="$UI_BUILD/quibe-state"
-[[ -x "$STATE_TOOL" ]] || ui_fail "quibe-state not built"
-command -v ffmpeg >/dev/null || ui_fail "missing ffmpeg (scripts/install-deps installs it)"
-
-# A kick with a short high tick on every beat at 124 bpm, over a steady tone of its own per deck.
-make_track() {
-    local file="$1" tone="$2" beat="mod(t\\,60/124)"
-    local click="0.7*sin(2*PI*55*$beat)*exp(-8*$beat)+0.3*sin(2*PI*3500*$beat)*exp(-300*$beat)"
-    ffmpeg -nostdin -loglevel error -f lavfi \
-        -i "aevalsrc=exprs='$click+0.2*sin(2*PI*$tone*t)|$click+0.2*sin(2*PI*$tone*t)':s=44100:d=90" \
-        -c:a pcm_s16le -y "$file" || ui_fail "ffmpeg could not make $file"
-}
-mkdir -p "$UI_WORK/tracks"
-make_track "$UI_WORK/tracks/deck-a.wav" 440
-make_track "$UI_WORK/tracks/deck-b.wav" 330
-"$STATE_TOOL" write --deck-a "$UI_WORK/tracks/deck-a.wav" --deck-b "$UI_WORK/tracks/deck-b.wav" >/dev/null \
-    || ui_fail "quibe-state could not write the settings"
+ui_preload_decks
 
 ui_start_display
 ui_start_jack
@@ -38,16 +22,6 @@ echo "window $UI_WINDOW ${UI_WINDOW_W}x${UI_WINDOW_H}, editor at ($UI_EDITOR_X, 
 readonly DECK_X=(8 913) DECK_Y=42 VIEW_W=563 SCROLL_H=119 OVERVIEW_Y=177 OVERVIEW_H=40
 readonly LOW=1D5FD6 MID_OVER_LOW=2DBEDF MID=2BB5CA
 
-# How many pixels of an area (editor coordinates) lie within tol of colour in every channel.
-count_near() {
-    local file="$1" x="$2" y="$3" w="$4" h="$5" colour="$6" tol="$7"
-    convert "$file" -crop "${w}x${h}+$((UI_EDITOR_X + x))+$((UI_EDITOR_Y + y))" +repage -depth 8 txt:- \
-        | awk -v r=$((16#${colour:0:2})) -v g=$((16#${colour:2:2})) -v b=$((16#${colour:4:2})) -v tol="$tol" '
-            function near(a, b) { return (a > b ? a - b : b - a) <= tol }
-            /^[0-9]/ { split($2, v, /[(),]/); if (near(v[2], r) && near(v[3], g) && near(v[4], b)) n++ }
-            END { print n + 0 }'
-}
-
 # Grey pixels (a grid line, or half of one that straddles two columns: red, green and blue alike,
 # brighter than the background) in one row.
 count_grey() {
@@ -58,39 +32,29 @@ count_grey() {
 
 wave_pixels() {
     local file="$1" x="$2" y="$3" w="$4" h="$5"
-    echo $(($(count_near "$file" "$x" "$y" "$w" "$h" "$LOW" 24) + $(count_near "$file" "$x" "$y" "$w" "$h" "$MID_OVER_LOW" 24) \
-        + $(count_near "$file" "$x" "$y" "$w" "$h" "$MID" 24)))
+    echo $(($(ui_count_near "$file" "$x" "$y" "$w" "$h" "$LOW" 24) + $(ui_count_near "$file" "$x" "$y" "$w" "$h" "$MID_OVER_LOW" 24) \
+        + $(ui_count_near "$file" "$x" "$y" "$w" "$h" "$MID" 24)))
 }
 
 # Scrolling view of deck d: its right half, the rows around the centre line.
 scroll_wave() { wave_pixels "$1" $((DECK_X[$2] + 8 + VIEW_W / 2 + 3)) $((DECK_Y + 54 + 30)) $((VIEW_W / 2 - 5)) 60; }
 
 shot="$UI_ARTEFACTS/ui-waveforms.png"
-loaded=""
-for _ in $(seq 1 40); do
-    ui_screenshot "$shot"
-    if [[ "$(scroll_wave "$shot" 0)" -gt 500 && "$(scroll_wave "$shot" 1)" -gt 500 ]]; then
-        loaded=1
-        break
-    fi
-    kill -0 "$UI_APP_PID" 2>/dev/null || ui_fail "app exited while loading"
-    sleep 0.5
-done
-[[ -n "$loaded" ]] || ui_fail "the decks showed no waveform within 20 s (see $shot)"
+ui_wait_decks_loaded scroll_wave "$shot" 500
 sleep 1 # the analysis's grid and sections arrive with the track; one more frame for certain
 ui_screenshot "$shot"
 
 for d in 0 1; do
     x0=$((DECK_X[d] + 8)) y0=$((DECK_Y + 54))
-    low="$(count_near "$shot" $((x0 + VIEW_W / 2 + 3)) $((y0 + 30)) $((VIEW_W / 2 - 5)) 60 "$LOW" 24)"
-    mid=$(($(count_near "$shot" $((x0 + VIEW_W / 2 + 3)) $((y0 + 30)) $((VIEW_W / 2 - 5)) 60 "$MID_OVER_LOW" 24) \
-        + $(count_near "$shot" $((x0 + VIEW_W / 2 + 3)) $((y0 + 30)) $((VIEW_W / 2 - 5)) 60 "$MID" 24)))
+    low="$(ui_count_near "$shot" $((x0 + VIEW_W / 2 + 3)) $((y0 + 30)) $((VIEW_W / 2 - 5)) 60 "$LOW" 24)"
+    mid=$(($(ui_count_near "$shot" $((x0 + VIEW_W / 2 + 3)) $((y0 + 30)) $((VIEW_W / 2 - 5)) 60 "$MID_OVER_LOW" 24) \
+        + $(ui_count_near "$shot" $((x0 + VIEW_W / 2 + 3)) $((y0 + 30)) $((VIEW_W / 2 - 5)) 60 "$MID" 24)))
     [[ "$low" -gt 100 && "$mid" -gt 100 ]] || ui_fail "deck $d: $low low-band and $mid mid-band pixels around the centre line"
 
     # The playhead: x 281 of the view is white from top to bottom, over the waveform too.
     for y in 20 60 100; do
-        seen="$(ui_pixel "$shot" $((UI_EDITOR_X + x0 + 281)) $((UI_EDITOR_Y + y0 + y)))"
-        [[ "${seen^^}" == FFFFFF ]] || ui_fail "deck $d: the playhead column at view row $y is $seen"
+        seen="$(ui_px "$shot" $((x0 + 281)) $((y0 + y)))"
+        [[ "$seen" == FFFFFF ]] || ui_fail "deck $d: the playhead column at view row $y is $seen"
     done
 
     # Below the waveform (3 px above the view's bottom) only the grid's lines cross: a 124 bpm grid

@@ -2,10 +2,20 @@
 
 #include "control/AudioOutputs.h"
 
+#include <initializer_list>
 #include <vector>
 
 namespace zuv::test
 {
+/** A set of channels as the device's set-ups hold them: bit c for channel c. */
+inline juce::BigInteger bits (std::initializer_list<int> channels)
+{
+    juce::BigInteger b;
+    for (int c : channels)
+        b.setBit (c);
+    return b;
+}
+
 /** A device host for tests and benchmarks: a device with the given output names whose active
     outputs are the channels of the last set-up it accepted, a list of MIDI inputs, and a record of
     every call that changes something. It installs itself for its lifetime.

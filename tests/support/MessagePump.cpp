@@ -11,16 +11,12 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace zuv::test
 {
-namespace
+void pumpPending()
 {
-void dispatchPending()
-{
-    // Deliver everything that is waiting, then give timers a moment.
     for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
     {
     }
 }
-} // namespace
 
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
 {
@@ -34,7 +30,8 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
         if (juce::Time::getMillisecondCounterHiRes() >= end)
             return condition();
 
-        dispatchPending();
+        // Deliver everything that is waiting, then give timers a moment.
+        pumpPending();
         juce::Thread::sleep (1);
     }
 }

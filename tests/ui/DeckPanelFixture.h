@@ -2,6 +2,7 @@
 
 #include "app/DeckEngineProbe.h"
 #include "app/ProcessorFixture.h"
+#include "support/MouseEvents.h"
 #include "ui/DeckPanel.h"
 #include "ui/TezzLookAndFeel.h"
 #include "ui/UiClock.h"
@@ -115,9 +116,7 @@ protected:
 
     static juce::MouseEvent press (juce::Component& c, juce::ModifierKeys mods, juce::Point<float> at = { 5.0f, 5.0f })
     {
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c,
-                                 &c, now, at, now, 1, false);
+        return mouseEvent (c, at, mods);
     }
 
     UiClock::Fake clock { 1000.0 }; ///< 1000 ms: the first half of a second, so a blinking PLAY is lit

@@ -14,6 +14,7 @@
 
 using zuv::DeckEngine;
 using zuv::DeckPanel;
+using zuv::test::sameCommands;
 using zuv::test::UiProbe;
 using Cmd = zuv::DeckEngine::Cmd;
 using R = juce::Rectangle<int>;
@@ -25,21 +26,6 @@ namespace
 class DeckPanelTest : public zuv::test::DeckPanelFixture
 {
 };
-
-::testing::AssertionResult sameCommands (const std::vector<DeckEngine::Command>& seen,
-                                         const std::vector<DeckEngine::Command>& expected)
-{
-    bool same = seen.size() == expected.size();
-    for (size_t i = 0; same && i < seen.size(); ++i)
-        same = seen[i].cmd == expected[i].cmd && std::abs (seen[i].value - expected[i].value) < 1.0e-9
-               && seen[i].flag == expected[i].flag;
-    if (same)
-        return ::testing::AssertionSuccess();
-    auto failure = ::testing::AssertionFailure() << "posted:";
-    for (const auto& c : seen)
-        failure << " (" << (int) c.cmd << ", " << c.value << ", " << c.flag << ")";
-    return failure << "; expected " << expected.size() << " command(s)";
-}
 
 using State = juce::Button::ButtonState;
 constexpr auto up = juce::Button::buttonNormal, over = juce::Button::buttonOver, down = juce::Button::buttonDown;

@@ -9,6 +9,7 @@
 #include "support/TempHome.h"
 #include "support/UiProbe.h"
 #include "ui/Colours.h"
+#include "ui/EditorFixture.h"
 #include "ui/QuibeEditor.h"
 #include "ui/TezzLookAndFeel.h"
 
@@ -82,6 +83,18 @@ const juce::Colour kCaption (167, 169, 172);
 
 TEST_F (MixerPanelTest, EveryWidgetOnItsParameterWithItsTextColourTooltipAndLearnTag)
 {
+    const auto expectWidget = [this] (juce::Component& widget, const Seen& expected)
+    {
+        const auto s = seen (widget);
+        const auto what = expected.id;
+        EXPECT_EQ (s.id, expected.id) << what;
+        EXPECT_EQ (s.mode, expected.mode) << what;
+        EXPECT_EQ (s.text, expected.text) << what;
+        EXPECT_EQ (s.colour, expected.colour) << what;
+        EXPECT_EQ (s.tooltip, expected.tooltip) << what;
+        EXPECT_NE (processor.parameters.getParameter (s.id), nullptr) << what << " is a parameter";
+    };
+
     const juce::String kill = "Kill: cut this band";
     for (int d = 0; d < 2; ++d)
     {
@@ -105,16 +118,7 @@ TEST_F (MixerPanelTest, EveryWidgetOnItsParameterWithItsTextColourTooltipAndLear
             { c.fader.get(), { id ("fader"), 0, "", C, "" } },
         };
         for (const auto& row : rows)
-        {
-            const auto s = seen (*row.widget);
-            const auto what = row.expected.id;
-            EXPECT_EQ (s.id, row.expected.id) << what;
-            EXPECT_EQ (s.mode, row.expected.mode) << what;
-            EXPECT_EQ (s.text, row.expected.text) << what;
-            EXPECT_EQ (s.colour, row.expected.colour) << what;
-            EXPECT_EQ (s.tooltip, row.expected.tooltip) << what;
-            EXPECT_NE (processor.parameters.getParameter (s.id), nullptr) << what << " is a parameter";
-        }
+            expectWidget (*row.widget, row.expected);
         EXPECT_TRUE (zuv::learnChoicesOf (c.meter).empty());
         EXPECT_EQ (dynamic_cast<juce::Slider&> (*c.fader).getSliderStyle(), juce::Slider::LinearVertical);
 
@@ -140,15 +144,7 @@ TEST_F (MixerPanelTest, EveryWidgetOnItsParameterWithItsTextColourTooltipAndLear
         { &panel.crossfader, { "xfader", 0, "", colours::glow, "" } },
     };
     for (const auto& row : centre)
-    {
-        const auto s = seen (*row.widget);
-        const auto what = row.expected.id;
-        EXPECT_EQ (s.id, row.expected.id) << what;
-        EXPECT_EQ (s.mode, row.expected.mode) << what;
-        EXPECT_EQ (s.text, row.expected.text) << what;
-        EXPECT_EQ (s.colour, row.expected.colour) << what;
-        EXPECT_EQ (s.tooltip, row.expected.tooltip) << what;
-    }
+        expectWidget (*row.widget, row.expected);
     for (auto* knob : { &panel.masterKnob, &panel.cueMixKnob, &panel.cueVolKnob })
     {
         EXPECT_TRUE (knob->caption.isVisible()) << knob->caption.getText();
@@ -256,7 +252,7 @@ namespace
 {
 /** The editor on a prepared processor whose deck A can play a generated track; the test drives
     audio blocks and editor ticks itself, as the device and the 60 Hz timer would. */
-class MixerInTheEditorTest : public zuv::test::TempHomeTest
+class MixerInTheEditorTest : public zuv::test::EditorFixture
 {
 protected:
     static constexpr double kRate = 48000.0;
@@ -264,18 +260,9 @@ protected:
 
     void SetUp() override
     {
-        processor = std::make_unique<QuibeProcessor>();
+        ProcessorFixture::SetUp();
         processor->prepareToPlay (kRate, kBlock);
-        editor = std::make_unique<QuibeEditor> (*processor);
-        editor->stopTimer();
-        editor->setVisible (true);
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        processor.reset();
-        zuv::test::pumpFor (20);
+        openEditor();
     }
 
     /** One frame: the audio of a 60th of a second, then one editor tick. */
@@ -299,9 +286,6 @@ protected:
             n += shot.count (area, juce::Colour (colour));
         return n;
     }
-
-    std::unique_ptr<QuibeProcessor> processor;
-    std::unique_ptr<QuibeEditor> editor;
 };
 } // namespace
 

@@ -1,11 +1,12 @@
 #include "ui/QuibeEditor.h"
 
-#include "app/ProcessorFixture.h"
 #include "control/MidiLearn.h"
 #include "support/FakeDeviceHost.h"
+#include "support/MouseEvents.h"
 #include "support/RecordingPresenter.h"
 #include "support/UiProbe.h"
 #include "ui/Colours.h"
+#include "ui/EditorFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,35 +19,20 @@ namespace
 {
 /** The editor on a real processor with a fake device, visible without a window and its timer
     stopped. */
-class QuibeEditorSettingsTest : public zuv::test::ProcessorFixture
+class QuibeEditorSettingsTest : public zuv::test::EditorFixture
 {
 protected:
     void SetUp() override
     {
         ProcessorFixture::SetUp();
         host.open (juce::BigInteger (0xF)); // master on outputs 1-2, cue on 3-4
-        editor = std::make_unique<QuibeEditor> (*processor);
-        editor->stopTimer();
-        editor->setVisible (true);
+        openEditor();
     }
 
-    void TearDown() override
-    {
-        editor.reset();
-        ProcessorFixture::TearDown();
-    }
-
-    juce::MouseEvent pressAt (juce::Component& c, juce::Point<int> at) const
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const auto p = at.toFloat();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
-                                 now, p, now, 1, false);
-    }
+    static juce::MouseEvent pressAt (juce::Component& c, juce::Point<int> at) { return zuv::test::mouseEvent (c, at.toFloat()); }
 
     zuv::test::FakeDeviceHost host;
     zuv::test::RecordingPresenter presenter;
-    std::unique_ptr<QuibeEditor> editor;
 };
 } // namespace
 

@@ -4,9 +4,9 @@
 #include "support/MessagePump.h"
 #include "support/RecordingPresenter.h"
 #include "support/RepaintRecorder.h"
-#include "support/TempHome.h"
 #include "support/UiProbe.h"
 #include "ui/Colours.h"
+#include "ui/EditorFixture.h"
 #include "ui/LabelFont.h"
 
 #include <gtest/gtest.h>
@@ -20,40 +20,18 @@ using R = juce::Rectangle<int>;
 
 namespace
 {
-/** A processor and its editor in a fresh home, the editor visible (no window) and its timer
-    stopped, so each test runs the ticks it needs. */
-class QuibeEditorTest : public zuv::test::TempHomeTest
+/** The editor on a processor in a fresh home, with records for the browser to show. */
+class QuibeEditorTest : public zuv::test::EditorFixture
 {
 protected:
-    void SetUp() override
-    {
-        processor = std::make_unique<QuibeProcessor>();
-        editor = std::make_unique<QuibeEditor> (*processor);
-        editor->stopTimer();
-        editor->setVisible (true);
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        processor.reset();
-        zuv::test::pumpFor (20);
-    }
-
-    void ticks (int n)
-    {
-        for (int i = 0; i < n; ++i)
-            editor->timerCallback();
-    }
-
     /** Adds records for files that exist (empty: enough for a load to start) and lets the
         browser's refresh show them. */
     void showTracks (int count)
     {
-        const juce::File folder (juce::String (tempHome.home().string()));
+        const juce::File home (juce::String (tempHome.home().string()));
         for (int i = 0; i < count; ++i)
         {
-            const auto file = folder.getChildFile ("track " + juce::String (i) + ".wav");
+            const auto file = home.getChildFile ("track " + juce::String (i) + ".wav");
             ASSERT_TRUE (file.create());
             zuv::TrackEntry t;
             t.path = file.getFullPathName();
@@ -66,9 +44,6 @@ protected:
 
     /** How many loads each deck has started. */
     std::array<int, 2> loadsStarted() const { return processor->loadGeneration; }
-
-    std::unique_ptr<QuibeProcessor> processor;
-    std::unique_ptr<QuibeEditor> editor;
 };
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "app/QuibeProcessor.h"
 #include "engine/TrackAudio.h"
 #include "support/MessagePump.h"
+#include "support/MouseEvents.h"
 #include "support/TempHome.h"
 #include "ui/UiClock.h"
 
@@ -84,9 +85,7 @@ protected:
     /** A mouse event on c at x, for a press that went down at downX. */
     static juce::MouseEvent mouse (juce::Component& c, float x, float downX)
     {
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, 10.0f }, {}, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 0.0f, &c, &c, now, { downX, 10.0f }, now, 1, x != downX);
+        return mouseEvent (c, { x, 10.0f }, { downX, 10.0f }, {}, 1, x != downX);
     }
 
     UiClock::Fake clock { 1000.0 };
