@@ -27,8 +27,6 @@ readonly DECK_COLOUR=(3A8DFF 2FD08C) LOW=1D5FD6
 # How many pixels of the right half of deck d's scrolling view show the waveform's low band.
 scroll_wave() { ui_count_in "$1" $((DECK_X[$2] + 8 + VIEW_W / 2 + 3)) $((DECK_Y + 84)) $((VIEW_W / 2 - 5)) 60 "$LOW"; }
 
-menu_window() { xdotool search --onlyvisible --name '^menu$' 2>/dev/null | head -n 1; }
-
 ui_wait_decks_loaded scroll_wave "$UI_WORK/loading.png" 100
 
 # The analysed tempo reaches the collection file 1.5 s after the load.
@@ -65,7 +63,7 @@ done
 ui_click 449 392
 menu=""
 for _ in $(seq 1 30); do
-    menu="$(menu_window)"
+    menu="$(ui_menu_window)"
     [[ -n "$menu" ]] && break
     sleep 0.1
 done
@@ -90,13 +88,13 @@ for attempt in 1 2 3; do
     sleep 0.3
     xdotool key Return
     for _ in $(seq 1 20); do
-        [[ -z "$(menu_window)" ]] && break
+        [[ -z "$(ui_menu_window)" ]] && break
         sleep 0.1
     done
-    [[ -z "$(menu_window)" ]] && break
+    [[ -z "$(ui_menu_window)" ]] && break
     echo "the menu is still open after Down and Return (attempt $attempt)"
 done
-[[ -z "$(menu_window)" ]] || ui_fail "the grid menu did not close on Return"
+[[ -z "$(ui_menu_window)" ]] || ui_fail "the grid menu did not close on Return"
 sleep 0.3
 ui_screenshot "$UI_ARTEFACTS/ui-deck-readouts-doubled.png"
 

@@ -253,6 +253,23 @@ ui_right_click() {
     xdotool mousemove --window "$UI_WINDOW" $((UI_EDITOR_X + $1)) $((UI_EDITOR_Y + $2)) click 3
 }
 
+# The first visible popup menu window (the framework names them "menu"), or nothing.
+ui_menu_window() { xdotool search --onlyvisible --name '^menu$' 2>/dev/null | head -n 1; }
+
+# Up to 5 s until a popup menu is open (with "closed": until none is); 1 when it never happens.
+ui_wait_menu() {
+    local _
+    for _ in $(seq 1 50); do
+        if [[ "${1:-open}" == closed ]]; then
+            [[ -z "$(ui_menu_window)" ]] && return 0
+        else
+            [[ -n "$(ui_menu_window)" ]] && return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
 # The pointer to the browser's table, clear of every control, so none shows its hover shade.
 ui_pointer_away() {
     ui_move 750 700

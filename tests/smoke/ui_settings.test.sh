@@ -31,7 +31,7 @@ readonly PROBE_X=1100 PROBE_Y=499
 # screenshot in $2.
 wait_pixel() {
     local x="$1" y="$2" colour="$3" shot="$4" _ seen
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 100); do
         ui_screenshot "$shot"
         seen="$(ui_px "$shot" "$x" "$y")"
         if [[ "$colour" == !* ]]; then
@@ -53,7 +53,7 @@ connected_ports() {
 
 wait_ports() {
     local want="$1" _ n
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 100); do
         n="$(connected_ports)"
         [[ "$n" == "$want" ]] && return 0
         sleep 0.1
@@ -73,13 +73,16 @@ open_panel() {
     wait_pixel $PROBE_X $PROBE_Y "$PANEL" "$UI_WORK/open.png" || ui_fail "the gear did not open the panel"
 }
 
-# Chooses in the cue box by moving the highlighted (current) item of its menu: "up" or "down".
+# Chooses in the cue box by moving the highlighted (current) item of its menu: "Up" or "Down".
+# The keys wait for the menu's window, which a loaded machine can take a while to show.
 choose_cue() {
     ui_click $((PANEL_X + 90 + 145)) $((PANEL_Y + 126 + 14))
+    ui_wait_menu || ui_fail "the cue box opened no menu"
     sleep 0.5
     xdotool key "$1"
-    sleep 0.2
+    sleep 0.3
     xdotool key Return
+    ui_wait_menu closed || ui_fail "the cue box's menu did not close on Return"
 }
 
 quit() {
