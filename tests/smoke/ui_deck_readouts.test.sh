@@ -3,8 +3,8 @@
 # clicks over a tone) are named in the saved state by quibe-state, so the app loads and analyses
 # them at start-up. A click on each deck's PLAY starts it; with the pointer moved away, the kept
 # screenshot must show both PLAY buttons and both header badges filled in their deck's colour.
-# Then a click on deck A's GRID opens the menu (a window of its own), Down and Return choose its
-# first item, "BPM x2", and after a close request (status 0) the collection file holds twice the
+# Then a click on deck A's GRID opens the menu (a window of its own), a press on its first item
+# chooses "BPM x2", and after a close request (status 0) the collection file holds twice the
 # tempo it held for deck A's track before the click (at most 400).
 set -uo pipefail
 source "$(dirname "$0")/ui_lib.sh"
@@ -77,24 +77,9 @@ import -window root -crop "${UI_WINDOW_W}x${UI_WINDOW_H}+${wx}+${wy}" +repage "$
     || ui_fail "no picture of the menu"
 echo "the grid menu is window $menu"
 
-# Down highlights the first item and Return chooses it. A slow (sanitizer) build can still be
-# settling the menu's pointer tracking when the first key arrives, which clears the highlight
-# again, so Return finds nothing to choose and the menu stays open: then the pair is sent again
-# (a highlight that had held would make the second Down choose the next item, and the tempo check
-# below would fail).
-for attempt in 1 2 3; do
-    sleep 0.5
-    xdotool key Down
-    sleep 0.3
-    xdotool key Return
-    for _ in $(seq 1 20); do
-        [[ -z "$(ui_menu_window)" ]] && break
-        sleep 0.1
-    done
-    [[ -z "$(ui_menu_window)" ]] && break
-    echo "the menu is still open after Down and Return (attempt $attempt)"
-done
-[[ -z "$(ui_menu_window)" ]] || ui_fail "the grid menu did not close on Return"
+# Below the menu's 34-pixel title ("Beat grid  124.00 BPM") the items are 22 pixels high: the
+# first, "BPM x2", has its middle 45 pixels below the menu's top.
+ui_choose_in_menu 60 45 || ui_fail "the grid menu did not close on a press on BPM x2"
 sleep 0.3
 ui_screenshot "$UI_ARTEFACTS/ui-deck-readouts-doubled.png"
 

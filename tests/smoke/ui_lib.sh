@@ -270,6 +270,38 @@ ui_wait_menu() {
     return 1
 }
 
+# $UI_MENU_X, $UI_MENU_Y and $UI_MENU_H: the open popup menu window's place on screen and height.
+ui_menu_geometry() {
+    local geometry
+    geometry="$(xdotool getwindowgeometry --shell "$(ui_menu_window)")" || return 1
+    UI_MENU_X="$(sed -n 's/^X=//p' <<<"$geometry")"
+    UI_MENU_Y="$(sed -n 's/^Y=//p' <<<"$geometry")"
+    UI_MENU_H="$(sed -n 's/^HEIGHT=//p' <<<"$geometry")"
+}
+
+# Chooses the item at (dx, dy) inside the open popup menu with the pointer, as a DJ would: up to
+# three presses, each given 5 s to close the menu; 1 when it stays open. Keys would race the menu on a loaded
+# machine (its pointer tracking clears the highlight a key made, and keys sent before its window
+# holds the focus reach the app's window), and a slow (sanitizer) build now and then misses a
+# press: a second press on the same item chooses the same thing.
+ui_choose_in_menu() {
+    local dx="$1" dy="$2" attempt _
+    ui_menu_geometry || return 1
+    xdotool mousemove $((UI_MENU_X + dx)) $((UI_MENU_Y + dy))
+    for attempt in 1 2 3; do
+        sleep 0.3
+        xdotool mousedown 1
+        sleep 0.15
+        xdotool mouseup 1
+        for _ in $(seq 1 50); do
+            [[ -z "$(ui_menu_window)" ]] && return 0
+            sleep 0.1
+        done
+        echo "the menu is still open after press $attempt at ($dx, $dy) in it"
+    done
+    return 1
+}
+
 # The pointer to the browser's table, clear of every control, so none shows its hover shade.
 ui_pointer_away() {
     ui_move 750 700

@@ -73,16 +73,15 @@ open_panel() {
     wait_pixel $PROBE_X $PROBE_Y "$PANEL" "$UI_WORK/open.png" || ui_fail "the gear did not open the panel"
 }
 
-# Chooses in the cue box by moving the highlighted (current) item of its menu: "Up" or "Down".
-# The keys wait for the menu's window, which a loaded machine can take a while to show.
+# Chooses item n (1: "Off", 2: the second pair) of the cue box's menu with the pointer.
 choose_cue() {
+    local n="$1"
     ui_click $((PANEL_X + 90 + 145)) $((PANEL_Y + 126 + 14))
     ui_wait_menu || ui_fail "the cue box opened no menu"
     sleep 0.5
-    xdotool key "$1"
-    sleep 0.3
-    xdotool key Return
-    ui_wait_menu closed || ui_fail "the cue box's menu did not close on Return"
+    ui_menu_geometry || ui_fail "the cue box's menu went away"
+    # Two items of equal height: the middle of item n lies at (2n - 1) / 4 of the menu's height.
+    ui_choose_in_menu 40 $(((2 * n - 1) * UI_MENU_H / 4)) || ui_fail "the cue box's menu did not close on a press on item $n"
 }
 
 quit() {
@@ -105,14 +104,14 @@ ui_screenshot "$UI_WORK/closed.png"
 [[ "$(ui_px "$UI_WORK/closed.png" $PROBE_X $PROBE_Y)" != "$PANEL" ]] || ui_fail "the panel opened again"
 
 open_panel
-choose_cue Up # from the second pair to "Off"
+choose_cue 1 # from the second pair to "Off"
 wait_ports 2
 quit
 
 start
 wait_ports 2
 open_panel
-choose_cue Down # from "Off" to the second pair
+choose_cue 2 # from "Off" to the second pair
 wait_ports 4
 quit
 
