@@ -28,6 +28,8 @@
 #   ui_count_near F.png X Y W H RRGGBB T   # pixels within T of the colour in every channel
 #   ui_move X Y, ui_right_click X Y, ui_pointer_away (to a spot clear of every control)
 #   ui_wait_until_shot F.png COMMAND...   # up to 5 s, a screenshot to F.png before each try
+# and for popup menus (windows of their own, named "menu"): ui_menu_window, ui_wait_menu [closed],
+# ui_menu_geometry ($UI_MENU_X/Y/H) and ui_choose_in_menu DX DY (a press on the item there).
 # Fixtures, once ui_begin has made $HOME ($UI_COLLECTION is the app's collection file there):
 #   ui_click_track F.wav TONE [SECONDS [BPM [LEVEL]]]   # a kick and tick on every beat over a tone
 #   ui_preload_decks       # two such tracks named in the saved state: the app loads them at start
