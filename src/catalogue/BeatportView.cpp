@@ -234,6 +234,7 @@ void BeatportView::previewArrived (const beatport::Track& track, const juce::Fil
     if (clip != juce::File())
     {
         processor.previewFile (clip, beatport::marks::previewKey (track.id));
+        decodingPreview = true;
         report ("Preview: " + track.artists + " - " + track.title());
         if (! isTimerRunning())
             startTimerHz (15); // the bar moves while the clip plays
@@ -467,6 +468,16 @@ void BeatportView::sortOrderChanged (int columnId, bool forwards)
 void BeatportView::timerCallback()
 {
     table.repaint();
+
+    // A clip that cannot be decoded ends the preview inside the processor only; without this the
+    // status would go on naming a preview that never sounds.
+    if (decodingPreview && ! processor.previewLoading)
+    {
+        decodingPreview = false;
+        if (processor.previewError.isNotEmpty())
+            report (processor.previewError);
+    }
+
     if (loadingPreviewId == 0 && processor.previewName.isEmpty())
         stopTimer();
 }
