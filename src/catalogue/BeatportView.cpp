@@ -17,12 +17,6 @@ namespace zuv
 {
 namespace
 {
-/** The dim text made brighter by 0.3: the table's headings and the prompt. */
-juce::Colour brightDim()
-{
-    return cellcolours::brightenedBy (colours::textDim, 0.3f);
-}
-
 /** The row fill as it comes out over the table's background, opaque: the rows always lie on it,
     and the renderer copies an opaque fill where it blends a translucent one pixel by pixel,
     which the repaint timer would pay for 15 times a second. Transparent where there is none. */
@@ -63,16 +57,16 @@ BeatportView::BeatportView (QuibeProcessor& p)
     auto& header = table.getHeader();
     for (const auto& c : beatport::results::kColumns)
         header.addColumn (c.heading, c.id, c.width, c.minimum, c.maximum, c.flags);
-    header.setColour (juce::TableHeaderComponent::backgroundColourId, colours::control);
-    header.setColour (juce::TableHeaderComponent::textColourId, brightDim());
+    header.setColour (juce::TableHeaderComponent::backgroundColourId, cellcolours::headerBackground());
+    header.setColour (juce::TableHeaderComponent::textColourId, cellcolours::headerText());
     header.setColour (juce::TableHeaderComponent::outlineColourId, colours::panel);
-    header.setColour (juce::TableHeaderComponent::highlightColourId, colours::glow.withAlpha ((juce::uint8) 0x33));
+    header.setColour (juce::TableHeaderComponent::highlightColourId, cellcolours::headerHighlight());
     addAndMakeVisible (table);
 
     // The prompt and the set-up button over it, hidden until activate decides.
     prompt.setJustificationType (juce::Justification::centred);
     prompt.setFont (juce::Font (14.0f, juce::Font::plain));
-    prompt.setColour (juce::Label::textColourId, brightDim());
+    prompt.setColour (juce::Label::textColourId, cellcolours::headerText()); // the headings' colour
     prompt.setText (BeatportPrompt::setupText, juce::dontSendNotification);
     addChildComponent (prompt);
 
