@@ -17,12 +17,6 @@ namespace zuv
 {
 namespace
 {
-/** The dim text made brighter by 0.3: the table's headings and the prompt. */
-juce::Colour brightDim()
-{
-    return cellcolours::brightenedBy (colours::textDim, 0.3f);
-}
-
 /** The row fill as it comes out over the table's background, opaque: the rows always lie on it,
     and the renderer copies an opaque fill where it blends a translucent one pixel by pixel,
     which the repaint timer would pay for 15 times a second. Transparent where there is none. */
@@ -63,16 +57,16 @@ BeatportView::BeatportView (QuibeProcessor& p)
     auto& header = table.getHeader();
     for (const auto& c : beatport::results::kColumns)
         header.addColumn (c.heading, c.id, c.width, c.minimum, c.maximum, c.flags);
-    header.setColour (juce::TableHeaderComponent::backgroundColourId, colours::control);
-    header.setColour (juce::TableHeaderComponent::textColourId, brightDim());
+    header.setColour (juce::TableHeaderComponent::backgroundColourId, cellcolours::headerBackground());
+    header.setColour (juce::TableHeaderComponent::textColourId, cellcolours::headerText());
     header.setColour (juce::TableHeaderComponent::outlineColourId, colours::panel);
-    header.setColour (juce::TableHeaderComponent::highlightColourId, colours::glow.withAlpha ((juce::uint8) 0x33));
+    header.setColour (juce::TableHeaderComponent::highlightColourId, cellcolours::headerHighlight());
     addAndMakeVisible (table);
 
     // The prompt and the set-up button over it, hidden until activate decides.
     prompt.setJustificationType (juce::Justification::centred);
     prompt.setFont (juce::Font (14.0f, juce::Font::plain));
-    prompt.setColour (juce::Label::textColourId, brightDim());
+    prompt.setColour (juce::Label::textColourId, cellcolours::headerText()); // the headings' colour
     prompt.setText (BeatportPrompt::setupText, juce::dontSendNotification);
     addChildComponent (prompt);
 
@@ -234,6 +228,7 @@ void BeatportView::previewArrived (const beatport::Track& track, const juce::Fil
     if (clip != juce::File())
     {
         processor.previewFile (clip, beatport::marks::previewKey (track.id));
+        decodingPreview = true;
         report ("Preview: " + track.artists + " - " + track.title());
         if (! isTimerRunning())
             startTimerHz (15); // the bar moves while the clip plays
@@ -467,6 +462,16 @@ void BeatportView::sortOrderChanged (int columnId, bool forwards)
 void BeatportView::timerCallback()
 {
     table.repaint();
+
+    // A clip that cannot be decoded ends the preview inside the processor only; without this the
+    // status would go on naming a preview that never sounds.
+    if (decodingPreview && ! processor.previewLoading)
+    {
+        decodingPreview = false;
+        if (processor.previewError.isNotEmpty())
+            report (processor.previewError);
+    }
+
     if (loadingPreviewId == 0 && processor.previewName.isEmpty())
         stopTimer();
 }

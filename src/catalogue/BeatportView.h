@@ -74,8 +74,9 @@ public:
     void returnKeyPressed (int lastRowSelected) override;
     void sortOrderChanged (int columnId, bool forwards) override;
 
-    /** The repaint timer: repaints the table, and stops once no clip is awaited and no preview
-        is current. */
+    /** The repaint timer: repaints the table, reports the processor's error for a clip handed
+        to it that could not be decoded, and stops once no clip is awaited and no preview is
+        current. */
     void timerCallback() override;
 
     // Public, in construction order, so the browser, the benchmarks and the tests reach them.
@@ -119,6 +120,9 @@ private:
         juce::Image image; ///< null when nothing of the text shows
         juce::Point<int> at;
     };
+    /** A clip was handed to the processor and its decoding has not been seen to end. */
+    bool decodingPreview = false;
+
     /** By row and column id (row x kColumnSlots + id). [message thread] */
     std::vector<CellPicture> cellPictures;
     static constexpr int kColumnSlots = 9;

@@ -7,11 +7,6 @@ namespace zuv::beatport
 {
 namespace
 {
-bool isControl (juce::juce_wchar c) noexcept
-{
-    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
-}
-
 juce::String statusText (int status)
 {
     switch (status)
@@ -34,6 +29,11 @@ juce::String statusText (int status)
 }
 } // namespace
 
+bool isControlCharacter (juce::juce_wchar c) noexcept
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
+}
+
 juce::String serverText (const juce::String& raw, const juce::StringArray& secrets)
 {
     for (const auto& secret : secrets)
@@ -41,12 +41,12 @@ juce::String serverText (const juce::String& raw, const juce::StringArray& secre
             return {};
 
     auto p = raw.getCharPointer();
-    while (! p.isEmpty() && (isControl (*p) || juce::CharacterFunctions::isWhitespace (*p)))
+    while (! p.isEmpty() && (isControlCharacter (*p) || juce::CharacterFunctions::isWhitespace (*p)))
         ++p;
 
     juce::String cleaned;
     for (int n = 0; n < kMaxServerTextLength && ! p.isEmpty(); ++n, ++p)
-        cleaned += isControl (*p) ? (juce::juce_wchar) ' ' : *p;
+        cleaned += isControlCharacter (*p) ? (juce::juce_wchar) ' ' : *p;
 
     return cleaned.trimEnd();
 }

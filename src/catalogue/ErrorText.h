@@ -27,6 +27,10 @@ inline constexpr const char* kPreviewBrokeOffText = "The preview download broke 
 /** The longest server text (a detail or a reason) shown, in characters. */
 inline constexpr int kMaxServerTextLength = 200;
 
+/** A character no text from the server may carry as it is into the status line or a file name:
+    C0 and C1 controls, DEL, and the line and paragraph separators. */
+bool isControlCharacter (juce::juce_wchar c) noexcept;
+
 /** A text from the server made fit to show: control characters become spaces, the ends are
     trimmed and at most kMaxServerTextLength characters stay. Empty when it contains any of the
     non-empty `secrets`, so a server that echoes a secret or a token cannot put it on screen. */

@@ -1,6 +1,7 @@
 #include "catalogue/PreviewClips.h"
 
 #include "catalogue/AddressPolicy.h"
+#include "catalogue/ErrorText.h"
 
 namespace zuv::beatport
 {
@@ -9,15 +10,10 @@ namespace
 constexpr int kMaxBaseCharacters = 150;
 constexpr const char* kDefaultExtension = ".mp3";
 
-bool isControl (juce::juce_wchar c) noexcept
-{
-    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
-}
-
 juce::String withoutControlCharacters (const juce::String& text)
 {
     auto p = text.getCharPointer();
-    while (! p.isEmpty() && ! isControl (*p))
+    while (! p.isEmpty() && ! isControlCharacter (*p))
         ++p;
     if (p.isEmpty())
         return text;
@@ -25,7 +21,7 @@ juce::String withoutControlCharacters (const juce::String& text)
     juce::String kept;
     kept.preallocateBytes (text.getNumBytesAsUTF8());
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        if (const auto c = p.getAndAdvance(); ! isControl (c))
+        if (const auto c = p.getAndAdvance(); ! isControlCharacter (c))
             kept += juce::String::charToString (c);
     return kept;
 }

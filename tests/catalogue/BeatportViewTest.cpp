@@ -373,6 +373,23 @@ TEST_F (BeatportViewTest, OnlyTheLastRequestedPreviewPlaysAndItsIconStopsIt)
     EXPECT_FALSE (view->isTimerRunning());
 }
 
+TEST_F (BeatportViewTest, AClipThatCannotBeDecodedIsReported)
+{
+    useToken();
+    server.replyOnce (zuv::test::kSearchPath, Reply::json (tracksJson ({ 5 })));
+    searchAndWait ("techno");
+    ASSERT_EQ (view->rows.size(), 1u);
+    Reply notAudio;
+    notAudio.body = "<html>not a clip</html>";
+    server.reply ("/clips/5.wav", notAudio);
+
+    view->togglePreview (0);
+    ASSERT_TRUE (pumpUntil ([&] { return view->status.startsWith ("Can't read"); }, 20000)) << view->status;
+    EXPECT_EQ (view->status, "Can't read Artist 5 - Track 5.wav");
+    EXPECT_EQ (processor->previewName, "");
+    ASSERT_TRUE (pumpUntil ([&] { return ! view->isTimerRunning(); }, 5000));
+}
+
 TEST_F (BeatportViewTest, RowMenuOpensOnAPopupClickAndItsItemsAct)
 {
     useToken();
