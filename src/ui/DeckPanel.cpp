@@ -151,7 +151,7 @@ DeckPanel::DeckPanel (QuibeProcessor& p, int d)
     cueButton.onStateChange = [this] { cueStateChanged(); };
     playButton.onClick = [this, di] { processor.engines[di].post (Cmd::PlayPause); };
     syncButton.onClick = [this, di] { processor.setSync (deck, ! processor.sync[di].load()); };
-    masterButton.onClick = [this] { toggleMaster(); };
+    masterButton.onClick = [this] { processor.toggleMaster (deck); };
     loopHalveButton.onClick = [this, di] { processor.setLoopSizeIndex (deck, processor.loopSize[di] - 1); };
     loopDoubleButton.onClick = [this, di] { processor.setLoopSizeIndex (deck, processor.loopSize[di] + 1); };
     loopButton.onClick = [this, di] { processor.engines[di].post (Cmd::BeatLoop, loopBeats (processor.loopSize[di])); };
@@ -274,15 +274,6 @@ void DeckPanel::nudgeStateChanged (bool up)
 
     held = pressed;
     processor.nudge[deckIndex (deck)].exchange (nudgeFor (up, nudgeHeld[0], nudgeHeld[1]));
-}
-
-void DeckPanel::toggleMaster()
-{
-    // The audio thread reads master, so it changes in one exchange.
-    const int current = processor.master.load();
-    processor.master.exchange (current == deck ? -1 : deck);
-    ++processor.deckInfo[0].changeCounter;
-    ++processor.deckInfo[1].changeCounter;
 }
 
 //==============================================================================
