@@ -373,7 +373,8 @@ void DeckPanel::refresh()
 
     // The buttons compare before they repaint, so setting an unchanged state costs nothing.
     playButton.setToggleState (view.playLit(), quietly);
-    const juce::String playText (view.playing ? "PAUSE" : "PLAY");
+    // Compared as a literal, so an unchanged text builds no string on the tick.
+    const char* const playText = view.playing ? "PAUSE" : "PLAY";
     if (playButton.getButtonText() != playText)
         playButton.setButtonText (playText);
 
