@@ -117,8 +117,8 @@ public:
         restore), read by the audio thread once per block and by the message thread. */
     std::array<std::atomic<bool>, 2> sync {};
     /** The tempo-master deck, -1 none (not the master volume, which is the "master" parameter).
-        Written by the message thread with whole stores or exchanges (setSync, the dispatcher, the
-        deck panel, the Auto DJ, the state restore), read by the audio thread once per block. */
+        Written by the message thread with whole stores or exchanges (setSync, toggleMaster, the
+        Auto DJ, the state restore), read by the audio thread once per block. */
     std::atomic<int> master { -1 };
 
     zuv::LinkSync linkSync;
@@ -208,6 +208,8 @@ public:
     void beatJump (int deck, int direction);
     /** Switches a deck's sync. */
     void setSync (int deck, bool on);
+    /** Makes the deck the tempo master, or no deck when it already is. */
+    void toggleMaster (int deck);
     /** Starts or stops the tempo sync session; false only when it fails to start. */
     bool setLinkEnabled (bool on);
     /** Records one tap; from four taps on, sets the deck's grid tempo. */

@@ -40,14 +40,8 @@ void QuibeProcessor::dispatchAction (zuv::Action action, int deck, bool pressed)
             break;
 
         case Action::master:
-        {
-            // The audio thread reads master, so it changes in one exchange.
-            const int current = master.load();
-            master.exchange (current == d ? -1 : d);
-            ++deckInfo[0].changeCounter;
-            ++deckInfo[1].changeCounter;
+            toggleMaster (d);
             break;
-        }
 
         case Action::hotcue1:
         case Action::hotcue2:

@@ -159,6 +159,18 @@ void QuibeProcessor::setSync (int deck, bool on)
     ++deckInfo[(size_t) d].changeCounter;
 }
 
+void QuibeProcessor::toggleMaster (int deck)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // The audio thread reads master, so it changes in one exchange.
+    const int d = (int) zuv::deckIndex (deck);
+    const int current = master.load();
+    master.exchange (current == d ? -1 : d);
+    ++deckInfo[0].changeCounter;
+    ++deckInfo[1].changeCounter;
+}
+
 bool QuibeProcessor::setLinkEnabled (bool on)
 {
     JUCE_ASSERT_MESSAGE_THREAD

@@ -151,7 +151,7 @@ DeckPanel::DeckPanel (QuibeProcessor& p, int d)
     cueButton.onStateChange = [this] { cueStateChanged(); };
     playButton.onClick = [this, di] { processor.engines[di].post (Cmd::PlayPause); };
     syncButton.onClick = [this, di] { processor.setSync (deck, ! processor.sync[di].load()); };
-    masterButton.onClick = [this] { toggleMaster(); };
+    masterButton.onClick = [this] { processor.toggleMaster (deck); };
     loopHalveButton.onClick = [this, di] { processor.setLoopSizeIndex (deck, processor.loopSize[di] - 1); };
     loopDoubleButton.onClick = [this, di] { processor.setLoopSizeIndex (deck, processor.loopSize[di] + 1); };
     loopButton.onClick = [this, di] { processor.engines[di].post (Cmd::BeatLoop, loopBeats (processor.loopSize[di])); };
@@ -276,15 +276,6 @@ void DeckPanel::nudgeStateChanged (bool up)
     processor.nudge[deckIndex (deck)].exchange (nudgeFor (up, nudgeHeld[0], nudgeHeld[1]));
 }
 
-void DeckPanel::toggleMaster()
-{
-    // The audio thread reads master, so it changes in one exchange.
-    const int current = processor.master.load();
-    processor.master.exchange (current == deck ? -1 : deck);
-    ++processor.deckInfo[0].changeCounter;
-    ++processor.deckInfo[1].changeCounter;
-}
-
 //==============================================================================
 void DeckPanel::showGridMenu()
 {
@@ -382,7 +373,8 @@ void DeckPanel::refresh()
 
     // The buttons compare before they repaint, so setting an unchanged state costs nothing.
     playButton.setToggleState (view.playLit(), quietly);
-    const juce::String playText (view.playing ? "PAUSE" : "PLAY");
+    // Compared as a literal, so an unchanged text builds no string on the tick.
+    const char* const playText = view.playing ? "PAUSE" : "PLAY";
     if (playButton.getButtonText() != playText)
         playButton.setButtonText (playText);
 

@@ -23,10 +23,9 @@ namespace zuv
     buttons) and the effect row. Where each goes is DeckPanelLayout's.
 
     The panel changes the deck only through parameters (its widgets are bound by id), the
-    processor's deck operations, the deck engine's command queue and the per-deck atomics
-    (nudge and the tempo master, each written with one exchange); it keeps no copy of the deck's
-    state. A track dropped on it, a browser row or a file from the desktop, is loaded onto its
-    deck; one drop loads one track.
+    processor's deck operations, the deck engine's command queue and the deck's nudge (written
+    with one exchange); it keeps no copy of the deck's state. A track dropped on it, a browser
+    row or a file from the desktop, is loaded onto its deck; one drop loads one track.
 
     Its children are added views first, then the seventeen text buttons in their order, KEYLOCK,
     the hot cues, the loop size label, the tempo fader, the range box, FX, the effect type, the
@@ -138,7 +137,6 @@ private:
 
     void cueStateChanged();
     void nudgeStateChanged (bool up);
-    void toggleMaster();
     void loadDropped (const juce::String& path);
 
     /** The grid menu's answer for the track of load generation; the BPM prompt's. */

@@ -1,6 +1,7 @@
 #include "ui/QuibeEditor.h"
 
 #include "app/QuibeProcessor.h"
+#include "control/Actions.h"
 #include "engine/Meters.h"
 #include "ui/Colours.h"
 #include "ui/EditorView.h"
@@ -9,14 +10,6 @@
 
 namespace
 {
-enum UiAction
-{
-    loadAction = 24,
-    browseUpAction = 25,
-    browseDownAction = 26,
-    autoDjAction = 27
-};
-
 constexpr int kGlowRadius = 10;
 } // namespace
 
@@ -172,18 +165,23 @@ bool QuibeEditor::keyPressed (const juce::KeyPress& key)
 
 void QuibeEditor::handleUiAction (int action, int deck)
 {
-    switch (action)
+    using zuv::Action;
+    const auto known = zuv::actionFromNumber (action);
+    if (! known)
+        return;
+
+    switch (*known)
     {
-        case loadAction:
+        case Action::load:
             browser.loadSelected (deck);
             break;
-        case browseUpAction:
+        case Action::browseUp:
             browser.moveSelection (-1);
             break;
-        case browseDownAction:
+        case Action::browseDown:
             browser.moveSelection (+1);
             break;
-        case autoDjAction:
+        case Action::autoDj:
             autoDjBar.toggle();
             break;
         default:
