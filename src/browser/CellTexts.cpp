@@ -1,6 +1,7 @@
 #include "browser/CellTexts.h"
 
 #include "analysis/KeyNames.h"
+#include "common/ClockText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,8 +37,7 @@ juce::String timeText (double durationSec)
         return {};
 
     // Clamped so that a wild duration from a hand-edited file cannot overflow the conversion.
-    const auto total = (juce::int64) std::min (std::round (durationSec), 1.0e15);
-    return juce::String (total / 60) + ":" + juce::String (total % 60).paddedLeft ('0', 2);
+    return minutesSecondsText ((juce::int64) std::min (std::round (durationSec), 1.0e15));
 }
 
 juce::String fileName (const juce::String& path)

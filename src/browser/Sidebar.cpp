@@ -125,9 +125,8 @@ void BrowserPanel::Sidebar::askRename (int index)
 void BrowserPanel::Sidebar::askFolderRemoval (int index)
 {
     auto& collection = panel.processor.collection;
-    // Counted now; the removal tests the folder's position again when it runs.
-    const int n = juce::isPositiveAndBelow (index, collection.musicFolders.size()) ? sidebar::tracksOnlyUnder (collection, index)
-                                                                                   : 0;
+    // Counted now, by the rule the removal applies; it tests the folder's position again when it runs.
+    const int n = (int) collection.pathsOnlyUnder (index).size();
     if (n == 0)
     {
         panel.removeMusicFolder (index, false);

@@ -99,27 +99,6 @@ std::vector<MenuItem> menuItems (int kind)
     }
 }
 
-int tracksOnlyUnder (const Collection& collection, int n)
-{
-    const auto& folders = collection.musicFolders;
-    if (n < 0 || n >= folders.size())
-        return 0;
-
-    const auto& folder = folders[n];
-    int count = 0;
-    for (const auto& t : collection.tracks)
-    {
-        if (! isUnder (t.path, folder))
-            continue;
-        bool elsewhere = false;
-        for (int k = 0; k < folders.size() && ! elsewhere; ++k)
-            elsewhere = k != n && isUnder (t.path, folders[k]);
-        if (! elsewhere)
-            ++count;
-    }
-    return count;
-}
-
 AlertModel folderRemovalQuestion (const juce::String& folderPath, int n)
 {
     AlertModel question;

@@ -95,10 +95,6 @@ enum MenuId
     folders..." and "Show in Finder"; no items for any other kind (they have no menu). */
 [[nodiscard]] std::vector<MenuItem> menuItems (int kind);
 
-/** How many tracks of the collection lie under music folder n and under none of the others (the
-    tracks its removal could take along); 0 when n is no folder position. */
-[[nodiscard]] int tracksOnlyUnder (const Collection& collection, int n);
-
 /** The question before removing a music folder under which n tracks lie (n above 0): whether to
     take them along. Its answers: 1 "Remove tracks", 2 "Keep tracks", 0 "Cancel" or closed. */
 [[nodiscard]] AlertModel folderRemovalQuestion (const juce::String& folderPath, int n);

@@ -1,5 +1,7 @@
 #include "catalogue/ResultCells.h"
 
+#include "common/ClockText.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
@@ -30,9 +32,7 @@ juce::String timeText (int lengthMs)
     if (lengthMs <= 0)
         return {};
 
-    const auto t = (juce::int64) lengthMs + 500;
-    const auto seconds = (t / 1000) % 60;
-    return juce::String (t / 60000) + ":" + (seconds < 10 ? "0" : "") + juce::String (seconds);
+    return minutesSecondsText (((juce::int64) lengthMs + 500) / 1000);
 }
 
 juce::String bpmText (double bpm)

@@ -399,6 +399,7 @@ void Collection::removeMusicFolder (int n, bool alsoTracks)
         return;
 
     const auto folder = musicFolders[n];
+    const auto removed = alsoTracks ? pathsOnlyUnder (n) : PathSet {};
     musicFolders.remove (n);
 
     // A scan of the removed folder must not bring its files back, whether it waits or runs.
@@ -407,25 +408,37 @@ void Collection::removeMusicFolder (int n, bool alsoTracks)
     if (running.isNotEmpty())
         droppedScans.insert (running);
 
-    if (alsoTracks)
+    if (! removed.empty())
     {
-        PathSet removed;
-        for (const auto& t : tracks)
-            if (isUnder (t.path, folder) && ! isUnderAnyMusicFolder (t.path))
-                removed.insert (t.path);
-
-        if (! removed.empty())
-        {
-            tracks.erase (
-                std::remove_if (tracks.begin(), tracks.end(), [&] (const TrackEntry& t) { return removed.count (t.path) > 0; }),
-                tracks.end());
-            rebuildIndex();
-            removePathsFromPlaylists (removed);
-            bump();
-        }
+        tracks.erase (
+            std::remove_if (tracks.begin(), tracks.end(), [&] (const TrackEntry& t) { return removed.count (t.path) > 0; }),
+            tracks.end());
+        rebuildIndex();
+        removePathsFromPlaylists (removed);
+        bump();
     }
 
     bump();
+}
+
+PathSet Collection::pathsOnlyUnder (int n) const
+{
+    PathSet paths;
+    if (n < 0 || n >= musicFolders.size())
+        return paths;
+
+    const auto& folder = musicFolders[n];
+    for (const auto& t : tracks)
+    {
+        if (! isUnder (t.path, folder))
+            continue;
+        bool elsewhere = false;
+        for (int k = 0; k < musicFolders.size() && ! elsewhere; ++k)
+            elsewhere = k != n && isUnder (t.path, musicFolders[k]);
+        if (! elsewhere)
+            paths.insert (t.path);
+    }
+    return paths;
 }
 
 void Collection::createPlaylist (const juce::String& name)

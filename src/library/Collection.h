@@ -83,6 +83,9 @@ public:
         music folder. Waiting work for such paths is dropped, and so are the results of a scan
         of the folder that is still running. */
     void removeMusicFolder (int n, bool alsoTracks);
+    /** The paths of the records under music folder n and under no other music folder: the
+        records removeMusicFolder (n, true) takes along. Empty when n is no folder position. */
+    PathSet pathsOnlyUnder (int n) const;
     void createPlaylist (const juce::String& name);
     void renamePlaylist (int n, const juce::String& name);
     void deletePlaylist (int n);
