@@ -47,16 +47,7 @@ mixplan::TrackView AutoDj::trackView (int deck) const
 
 mixplan::EngineView AutoDj::engineView (int deck) const
 {
-    const auto& engine = processor->engines[deckIndex (deck)];
-    mixplan::EngineView view;
-    view.playing = engine.isPlaying.load();
-    view.positionSec = engine.positionSec.load();
-    view.speed = engine.speed.load();
-    view.blockTimeMs = engine.blockTimeMs.load();
-    view.looping = engine.isLooping.load();
-    view.loopInSec = engine.loopInSec.load();
-    view.loopOutSec = engine.loopOutSec.load();
-    return view;
+    return readPlayhead (processor->engines[deckIndex (deck)]);
 }
 
 double AutoDj::nowBeat (int deck) const

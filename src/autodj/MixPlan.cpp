@@ -1,7 +1,6 @@
 #include "autodj/MixPlan.h"
 
 #include "autodj/Match.h"
-#include "engine/DisplayPosition.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,16 +144,9 @@ double secondsAtBeat (const TrackView& track, double beat) noexcept
     return beat * 60.0 / gridBpm (track) + track.firstBeatSec;
 }
 
-double positionNow (const EngineView& engine, double nowMs) noexcept
-{
-    return displayPositionSec ({ engine.positionSec, engine.playing, engine.speed, engine.blockTimeMs, engine.looping,
-                                 engine.loopInSec, engine.loopOutSec },
-                               nowMs);
-}
-
 double beatNow (const TrackView& track, const EngineView& engine, double nowMs) noexcept
 {
-    return beatAt (track, positionNow (engine, nowMs));
+    return beatAt (track, displayPositionSec (engine, nowMs));
 }
 
 double phraseOffset (const TrackView& track) noexcept
