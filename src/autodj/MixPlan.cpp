@@ -184,13 +184,7 @@ double tempoGapPercent (double w, double e) noexcept
     if (w <= 0.0 || e <= 0.0)
         return 0.0;
 
-    const auto away = [w] (double x) { return std::abs (std::log (x / w)); };
-    double x = e;
-    if (away (e / 2.0) < away (x))
-        x = e / 2.0;
-    if (away (e * 2.0) < away (x))
-        x = e * 2.0;
-    return (x / w - 1.0) * 100.0;
+    return (match::foldedTempo (w, e) / w - 1.0) * 100.0;
 }
 
 StyleChoice chooseStyle (Style style, int mixBars, int playingKey, int incomingKey, double playingBpm,

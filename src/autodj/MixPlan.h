@@ -89,9 +89,9 @@ using EngineView = PublishedPlayhead;
     modes, 5 two fifths clockwise in the same mode; -1 for anything further, which does not blend. */
 [[nodiscard]] int keyClass (int a, int b) noexcept;
 
-/** The tempo gap in percent from the playing tempo w to the incoming tempo e, e first folded to
-    half or double where that is strictly nearer (by |ln (x / w)|); 0 when either is unknown.
-    Signed: negative when the incoming track is slower. */
+/** The tempo gap in percent from the playing tempo w to the incoming tempo e, e first folded by
+    match::foldedTempo; 0 when either is unknown. Signed: negative when the incoming track is
+    slower. */
 [[nodiscard]] double tempoGapPercent (double w, double e) noexcept;
 
 struct StyleChoice
