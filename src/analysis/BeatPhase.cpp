@@ -252,7 +252,7 @@ double meanOf (const std::vector<double>& profile)
 }
 } // namespace
 
-double choosePhase (const std::vector<double>& rise, bool riseClear, const std::vector<double>& upper, double bpm) noexcept
+double choosePhase (const std::vector<double>& rise, bool riseClear, const std::vector<double>& upper, double bpm)
 {
     if (! std::isfinite (bpm) || bpm <= 0.0)
         return -1.0;
