@@ -22,7 +22,11 @@ std::complex<double> beatSpectrum (const std::vector<float>& envelope, double ra
     is unclear or the whole number's profile keeps above 0.97 of bestScore; otherwise to 0.01. */
 double roundTempo (double tempo, bool clear, double bestScore, double wholeScore) noexcept;
 
-/** First-beat time from the profile peak of a clear rhythm, in [0, 60 / bpm). */
+/** How far ahead of the rise's peak the tempo stage places a beat; the structure stage reads the
+    grid it gives with the same lead. */
+inline constexpr double kBeatLeadSec = 0.0045;
+
+/** First-beat time from the profile peak of a clear rhythm, kBeatLeadSec ahead of it, in [0, 60 / bpm). */
 double phaseFromProfile (const std::vector<double>& profile, double bpm) noexcept;
 
 /** Where in the beat the onsets above the low band fall: the full-band flux less the low-band flux
