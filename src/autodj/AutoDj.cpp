@@ -155,8 +155,7 @@ bool AutoDj::plan (bool soon)
     input.playing = trackView ((int) p);
     input.incoming = trackView (1 - (int) p);
     input.playingBeat = nowBeat ((int) p);
-    if (input.playing.bpm > 0.0)
-        input.playingTempoBpm = input.playing.bpm * effectiveTempoRatio (readTempoView (*processor), (int) p);
+    input.playingTempoBpm = effectiveTempoBpm (readTempoView (*processor), (int) p);
     input.style = mixplan::styleFromInt (style);
     input.mixBars = mixBars;
     input.soon = soon;

@@ -467,10 +467,9 @@ void AutoDj::prepareIncoming()
         processor->setSync (in, true);
 
         // A tempo range wide enough for the incoming track to meet the playing one's tempo.
-        const double playingBpm = processor->deckInfo[deckIndex (p)].bpm;
         const double effective = effectiveTempoBpm (readTempoView (*processor), p);
         const double incomingBpm = processor->deckInfo[i].bpm;
-        if (playingBpm > 0.0 && effective > 0.0 && incomingBpm > 0.0)
+        if (effective > 0.0 && incomingBpm > 0.0)
         {
             const double gap = std::abs (effective / incomingBpm - 1.0) * 100.0 + 0.5;
             const int needed = gap <= kTempoRanges[0] ? 0 : (gap <= kTempoRanges[1] ? 1 : (gap <= kTempoRanges[2] ? 2 : 3));
