@@ -143,7 +143,7 @@ double roundTempo (double tempo, bool clear, double bestScore, double wholeScore
 
 double phaseFromProfile (const std::vector<double>& profile, double bpm) noexcept
 {
-    return profilePeakTime (profile, bpm, 0.0045);
+    return profilePeakTime (profile, bpm, kBeatLeadSec);
 }
 
 namespace
@@ -252,7 +252,7 @@ double meanOf (const std::vector<double>& profile)
 }
 } // namespace
 
-double choosePhase (const std::vector<double>& rise, bool riseClear, const std::vector<double>& upper, double bpm) noexcept
+double choosePhase (const std::vector<double>& rise, bool riseClear, const std::vector<double>& upper, double bpm)
 {
     if (! std::isfinite (bpm) || bpm <= 0.0)
         return -1.0;
@@ -276,7 +276,7 @@ double choosePhase (const std::vector<double>& rise, bool riseClear, const std::
     std::vector<Candidate> candidates;
     for (auto b : risePeaks)
     {
-        const double t = refinedBinTime (rise, b, period, 0.0045);
+        const double t = refinedBinTime (rise, b, period, kBeatLeadSec);
         candidates.push_back ({ t, rise[b] / riseMean + heightNear (upper, upperMean, t, period, reachSec) });
     }
     for (auto b : profilePeaks (upper))
@@ -285,7 +285,7 @@ double choosePhase (const std::vector<double>& rise, bool riseClear, const std::
         // Where the rise has a peak close by, that peak already stands for this attack.
         bool covered = false;
         for (auto r : risePeaks)
-            covered = covered || circularDistance (refinedBinTime (rise, r, period, 0.0045), t, period) <= reachSec;
+            covered = covered || circularDistance (refinedBinTime (rise, r, period, kBeatLeadSec), t, period) <= reachSec;
         if (covered)
             continue;
         candidates.push_back ({ t, upper[b] / upperMean + heightNear (rise, riseMean, t, period, reachSec) });

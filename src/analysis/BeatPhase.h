@@ -22,7 +22,11 @@ std::complex<double> beatSpectrum (const std::vector<float>& envelope, double ra
     is unclear or the whole number's profile keeps above 0.97 of bestScore; otherwise to 0.01. */
 double roundTempo (double tempo, bool clear, double bestScore, double wholeScore) noexcept;
 
-/** First-beat time from the profile peak of a clear rhythm, in [0, 60 / bpm). */
+/** How far ahead of the rise's peak the tempo stage places a beat; the structure stage reads the
+    grid it gives with the same lead. */
+inline constexpr double kBeatLeadSec = 0.0045;
+
+/** First-beat time from the profile peak of a clear rhythm, kBeatLeadSec ahead of it, in [0, 60 / bpm). */
 double phaseFromProfile (const std::vector<double>& profile, double bpm) noexcept;
 
 /** Where in the beat the onsets above the low band fall: the full-band flux less the low-band flux
@@ -37,9 +41,10 @@ double profilePeakTime (const std::vector<double>& profile, double bpm, double l
 
 /** The beat decision. A bass line can carry its strongest low onsets on the off-beat while the drums
     and everything above sit on the beat, so the low band's loudest rise alone does not decide: when
-    the onsets above the low band are clear (upper profile score above 1.5), the beat is the highest
-    rise-profile peak within an eighth of a beat of their peak, and their own peak where the low band
-    has none there. Otherwise, a clear rise profile (riseClear) decides by its peak as before; neither
-    clear gives -1, which leaves the decision to the caller. */
-double choosePhase (const std::vector<double>& rise, bool riseClear, const std::vector<double>& upper, double bpm) noexcept;
+    the onsets above the low band are clear (upper profile score above 1.5), every peak of either
+    profile is a candidate, scored by its own height plus the other profile's highest value within
+    two onset hops, each in units of its profile's mean, and the best one is the beat (placed by the
+    rise's peak where the rise has one that close). Otherwise, a clear rise profile (riseClear)
+    decides by its peak; neither clear gives -1, which leaves the decision to the caller. */
+double choosePhase (const std::vector<double>& rise, bool riseClear, const std::vector<double>& upper, double bpm);
 } // namespace zuv::analysis

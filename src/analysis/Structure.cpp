@@ -1,5 +1,6 @@
 #include "analysis/Structure.h"
 
+#include "analysis/BeatPhase.h"
 #include "analysis/Filters.h"
 #include "analysis/Stats.h"
 
@@ -227,8 +228,7 @@ Structure detectStructure (const std::vector<float>& mono, double rateHz, double
     // period, so a track whose first beat strikes at time 0 gets its second beat as the first one.
     // That first beat is the likeliest downbeat of all; it is counted again here (its grid time a
     // hair below 0 is read as 0).
-    constexpr double kAttackLeadSec = 0.0045;
-    const double firstBeat = tempoFirstBeat - period >= -kAttackLeadSec - 1e-9 ? tempoFirstBeat - period : tempoFirstBeat;
+    const double firstBeat = tempoFirstBeat - period >= -kBeatLeadSec - 1e-9 ? tempoFirstBeat - period : tempoFirstBeat;
     const int32_t beats = truncToInt (std::floor (((double) n / rateHz - firstBeat) / period), 0);
     if (beats < 16)
         return s;

@@ -47,16 +47,7 @@ mixplan::TrackView AutoDj::trackView (int deck) const
 
 mixplan::EngineView AutoDj::engineView (int deck) const
 {
-    const auto& engine = processor->engines[deckIndex (deck)];
-    mixplan::EngineView view;
-    view.playing = engine.isPlaying.load();
-    view.positionSec = engine.positionSec.load();
-    view.speed = engine.speed.load();
-    view.blockTimeMs = engine.blockTimeMs.load();
-    view.looping = engine.isLooping.load();
-    view.loopInSec = engine.loopInSec.load();
-    view.loopOutSec = engine.loopOutSec.load();
-    return view;
+    return readPlayhead (processor->engines[deckIndex (deck)]);
 }
 
 double AutoDj::nowBeat (int deck) const
@@ -164,8 +155,7 @@ bool AutoDj::plan (bool soon)
     input.playing = trackView ((int) p);
     input.incoming = trackView (1 - (int) p);
     input.playingBeat = nowBeat ((int) p);
-    if (input.playing.bpm > 0.0)
-        input.playingTempoBpm = input.playing.bpm * effectiveTempoRatio (readTempoView (*processor), (int) p);
+    input.playingTempoBpm = effectiveTempoBpm (readTempoView (*processor), (int) p);
     input.style = mixplan::styleFromInt (style);
     input.mixBars = mixBars;
     input.soon = soon;

@@ -26,7 +26,6 @@ constexpr double kStartLeadBeats = 0.1; ///< started this early, the incoming de
 constexpr double kSwapLeadBeats = 0.08; ///< ECHO OUT and CUT hand over this early
 constexpr double kTailBeats = 8.0;      ///< how long an echo tail rings on after ECHO OUT
 constexpr double kGlideBeats = 128.0;   ///< the new track returns to its own tempo over this many beats
-constexpr float kBandOffDb = -40.0f;
 /** How long the playing deck may hold its track without playing while a start is awaited: one
     second of the 30 Hz timer. Then the rules for a stopped deck decide. */
 constexpr int kAwaitTicks = 30;
@@ -460,7 +459,7 @@ void AutoDj::prepareIncoming()
     if (loaded (in, nextEntry))
     {
         setDeckParam (in, pFader, 0.0f);
-        setDeckParam (in, pEqLow, kBandOffDb);
+        setDeckParam (in, pEqLow, (float) mixcurves::kBandOffDb);
         setDeckParam (in, pEqMid, 0.0f);
         setDeckParam (in, pEqHigh, 0.0f);
         setDeckParam (in, pFilter, 0.0f);
@@ -468,10 +467,9 @@ void AutoDj::prepareIncoming()
         processor->setSync (in, true);
 
         // A tempo range wide enough for the incoming track to meet the playing one's tempo.
-        const double playingBpm = processor->deckInfo[deckIndex (p)].bpm;
         const double effective = effectiveTempoBpm (readTempoView (*processor), p);
         const double incomingBpm = processor->deckInfo[i].bpm;
-        if (playingBpm > 0.0 && effective > 0.0 && incomingBpm > 0.0)
+        if (effective > 0.0 && incomingBpm > 0.0)
         {
             const double gap = std::abs (effective / incomingBpm - 1.0) * 100.0 + 0.5;
             const int needed = gap <= kTempoRanges[0] ? 0 : (gap <= kTempoRanges[1] ? 1 : (gap <= kTempoRanges[2] ? 2 : 3));

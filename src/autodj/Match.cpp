@@ -59,19 +59,24 @@ double keyScore (int a, int b) noexcept
     }
 }
 
-double tempoScore (double a, double b) noexcept
+double foldedTempo (double a, double b) noexcept
 {
-    // Written as "not above 0" so that a NaN tempo counts as unknown too.
-    if (! (a > 0.0) || ! (b > 0.0))
-        return 0.5;
-
     const auto gap = [a] (double x) { return std::abs (std::log (x / a)); };
 
     // Ties keep the earlier choice: b beats b / 2, the kept value beats 2b.
     double x = gap (b / 2.0) < gap (b) ? b / 2.0 : b;
     if (gap (2.0 * b) < gap (x))
         x = 2.0 * b;
+    return x;
+}
 
+double tempoScore (double a, double b) noexcept
+{
+    // Written as "not above 0" so that a NaN tempo counts as unknown too.
+    if (! (a > 0.0) || ! (b > 0.0))
+        return 0.5;
+
+    const double x = foldedTempo (a, b);
     const double percent = std::abs (x / a - 1.0) * 100.0;
     return std::clamp (1.0 - (percent - 1.0) / 7.0, 0.0, 1.0);
 }

@@ -32,6 +32,10 @@ struct Candidate
     when either key is unknown. Not symmetric. */
 [[nodiscard]] double keyScore (int a, int b) noexcept;
 
+/** Tempo b folded to half or double where that is strictly nearer to a, by |ln (x / a)| (a tie
+    keeps b, then b / 2). Both tempi above 0. */
+[[nodiscard]] double foldedTempo (double a, double b) noexcept;
+
 /** Tempo fit of b to a, 0..1, b first folded to half or double tempo where that is closer: 1 up
     to a 1 % gap, falling linearly to 0 at 8 %; 0.5 when either tempo is unknown. */
 [[nodiscard]] double tempoScore (double a, double b) noexcept;

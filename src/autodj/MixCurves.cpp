@@ -6,7 +6,6 @@ namespace zuv::mixcurves
 {
 namespace
 {
-constexpr double kBandOffDb = -40.0;
 constexpr double kBandOffGain = 0.0101; ///< about -39.9 dB: written as the band switched off
 
 /** x over length as a share of a stretch of the mix; a stretch of no length is already over. */

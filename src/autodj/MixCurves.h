@@ -12,6 +12,10 @@
 // last quarter.
 namespace zuv::mixcurves
 {
+/** An EQ band's setting in dB that switches it off: where the incoming deck's bass waits before
+    a blend, and where the curves put a band they take out. */
+inline constexpr double kBandOffDb = -40.0;
+
 /** s(x): the smoothstep (3 - 2x) x^2 of x clamped to 0..1; flat at both ends. Not a number reads
     as 0. */
 [[nodiscard]] double smoothStep (double x) noexcept;

@@ -1,7 +1,6 @@
 #include "autodj/MixPlan.h"
 
 #include "autodj/Match.h"
-#include "engine/DisplayPosition.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,16 +144,9 @@ double secondsAtBeat (const TrackView& track, double beat) noexcept
     return beat * 60.0 / gridBpm (track) + track.firstBeatSec;
 }
 
-double positionNow (const EngineView& engine, double nowMs) noexcept
-{
-    return displayPositionSec ({ engine.positionSec, engine.playing, engine.speed, engine.blockTimeMs, engine.looping,
-                                 engine.loopInSec, engine.loopOutSec },
-                               nowMs);
-}
-
 double beatNow (const TrackView& track, const EngineView& engine, double nowMs) noexcept
 {
-    return beatAt (track, positionNow (engine, nowMs));
+    return beatAt (track, displayPositionSec (engine, nowMs));
 }
 
 double phraseOffset (const TrackView& track) noexcept
@@ -192,13 +184,7 @@ double tempoGapPercent (double w, double e) noexcept
     if (w <= 0.0 || e <= 0.0)
         return 0.0;
 
-    const auto away = [w] (double x) { return std::abs (std::log (x / w)); };
-    double x = e;
-    if (away (e / 2.0) < away (x))
-        x = e / 2.0;
-    if (away (e * 2.0) < away (x))
-        x = e * 2.0;
-    return (x / w - 1.0) * 100.0;
+    return (match::foldedTempo (w, e) / w - 1.0) * 100.0;
 }
 
 StyleChoice chooseStyle (Style style, int mixBars, int playingKey, int incomingKey, double playingBpm,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/Analysis.h"
+#include "engine/DisplayPosition.h"
 
 #include <span>
 
@@ -57,17 +58,8 @@ struct TrackView
     double lengthSec = 0.0;                      ///< 0 without audio
 };
 
-/** What a deck's engine published after its last block. */
-struct EngineView
-{
-    bool playing = false;
-    double positionSec = 0.0;
-    double speed = 0.0; ///< seconds of track per second
-    double blockTimeMs = 0.0;
-    bool looping = false;
-    double loopInSec = -1.0;
-    double loopOutSec = -1.0;
-};
+/** What a deck's engine published after its last block: the display-position rule's own view. */
+using EngineView = PublishedPlayhead;
 
 //==============================================================================
 // The beat clock.
@@ -81,12 +73,8 @@ struct EngineView
 /** The time of a beat on the track, the inverse of beatAt. */
 [[nodiscard]] double secondsAtBeat (const TrackView& track, double beat) noexcept;
 
-/** The engine's position brought up to nowMs by the one display-position rule (engine/DisplayPosition.h): while it
-    plays, plus speed times the time since its block, that time clamped to 0..0.1 s, and wrapped
-    back once by the loop's length when an active loop's end was passed. */
-[[nodiscard]] double positionNow (const EngineView& engine, double nowMs) noexcept;
-
-/** The deck's current beat: beatAt (positionNow). A stopped deck holds its beat. */
+/** The deck's current beat: beatAt the engine's position brought up to nowMs by the one
+    display-position rule (displayPositionSec). A stopped deck holds its beat. */
 [[nodiscard]] double beatNow (const TrackView& track, const EngineView& engine, double nowMs) noexcept;
 
 /** Where the track's phrases fall: the phrase start's beat rounded (halves away from zero) and
@@ -101,9 +89,9 @@ struct EngineView
     modes, 5 two fifths clockwise in the same mode; -1 for anything further, which does not blend. */
 [[nodiscard]] int keyClass (int a, int b) noexcept;
 
-/** The tempo gap in percent from the playing tempo w to the incoming tempo e, e first folded to
-    half or double where that is strictly nearer (by |ln (x / w)|); 0 when either is unknown.
-    Signed: negative when the incoming track is slower. */
+/** The tempo gap in percent from the playing tempo w to the incoming tempo e, e first folded by
+    match::foldedTempo; 0 when either is unknown. Signed: negative when the incoming track is
+    slower. */
 [[nodiscard]] double tempoGapPercent (double w, double e) noexcept;
 
 struct StyleChoice

@@ -10,15 +10,6 @@ namespace zuv
 {
 namespace
 {
-// The same tolerance as the mapper's: a SetValue choice is the armed one within it.
-constexpr float kValueTolerance = 1.0e-4f;
-
-bool isChoice (const MidiMapper::Mapping& pending, const LearnChoice& choice)
-{
-    return pending.target == choice.target && pending.mode == choice.mode
-           && std::abs (pending.value - choice.value) <= kValueTolerance;
-}
-
 const juce::Colour kVeil { 0x66000000 };
 const juce::Colour kLabelBox { 0xE0101418 };
 const juce::Colour kBannerFill { 0xF0101114 };
@@ -84,10 +75,8 @@ bool LearnOverlay::isShown (const Learnable& learnable) const
 
 bool LearnOverlay::isArmed (const Learnable& learnable) const
 {
-    if (! mapper.learning.load())
-        return false;
     for (const auto& choice : learnable.choices)
-        if (isChoice (mapper.pendingLearn, choice))
+        if (mapper.isArmedFor (choice.target, choice.mode, choice.value))
             return true;
     return false;
 }

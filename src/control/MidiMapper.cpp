@@ -270,6 +270,11 @@ void MidiMapper::cancelLearn()
     changeCount.fetch_add (1);
 }
 
+bool MidiMapper::isArmedFor (const juce::String& target, int mode, float value) const
+{
+    return learning.load() && sameControl (pendingLearn, target, mode, value);
+}
+
 void MidiMapper::completeLearn (int key)
 {
     Mapping m;

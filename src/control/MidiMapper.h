@@ -112,6 +112,10 @@ public:
     /** Disarms learning and discards a captured key [message thread]. */
     void cancelLearn();
 
+    /** Whether learning is armed for this control (target, mode, value) and has captured nothing
+        yet [message thread]. */
+    bool isArmedFor (const juce::String& target, int mode, float value) const;
+
     /** "Note C3", "CC 7 ch2"...: the first mapping of this control; empty when none [message thread]. */
     juce::String describe (const juce::String& target, int mode, float value) const;
 

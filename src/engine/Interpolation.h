@@ -72,7 +72,8 @@ inline int firstReaching (double start, double step, int count, double limit) no
 }
 
 /** Frames start + j * step for j in [from, to), all lying where the four interpolation points
-    are inside the track (1 <= t < n - 2). With mono the two channels' sum goes to outA. */
+    are inside the track (1 <= t < n - 2). With mono the two channels' sum goes to outA, and
+    outB (then null) is never touched, not even offset. */
 template <bool mono>
 void plainRun (const float* inL, const float* inR, int n, double start, double step, int from, int to, float* outA,
                float* outB) noexcept
@@ -88,7 +89,7 @@ void plainRun (const float* inL, const float* inR, int n, double start, double s
         const float* __restrict l = inL + i0;
         const float* __restrict r = inR + i0;
         float* __restrict a = outA + from;
-        float* __restrict b = outB + from;
+        float* __restrict b = mono ? nullptr : outB + from;
         const int m = end - from;
         for (int k = 0; k < m; ++k)
         {
