@@ -5,6 +5,7 @@
 #include "app/QuibeProcessor.h"
 #include "autodj/MixPlan.h"
 #include "browser/CellTexts.h"
+#include "common/ClockText.h"
 
 #include <cmath>
 
@@ -25,8 +26,7 @@ juce::String tempoOffsetText (double percent)
 /** Whole seconds (halves away from zero) as minutes, ":" and two-digit seconds. */
 juce::String clockText (double seconds)
 {
-    const auto total = (juce::int64) std::round (seconds);
-    return juce::String (total / 60) + ":" + juce::String (total % 60).paddedLeft ('0', 2);
+    return minutesSecondsText ((juce::int64) std::round (seconds));
 }
 
 bool isBlend (int style) noexcept
