@@ -76,8 +76,14 @@ open_panel() {
 # Chooses item n (1: "Off", 2: the second pair) of the cue box's menu with the pointer.
 choose_cue() {
     local n="$1"
-    ui_click $((PANEL_X + 90 + 145)) $((PANEL_Y + 126 + 14))
-    ui_wait_menu || ui_fail "the cue box opened no menu"
+    local _
+    # A click a loaded sanitizer build missed is made again, as with the menu's items.
+    for _ in 1 2 3; do
+        ui_click $((PANEL_X + 90 + 145)) $((PANEL_Y + 126 + 14))
+        ui_wait_menu && break
+        echo "the cue box showed no menu after a click"
+    done
+    [[ -n "$(ui_menu_window)" ]] || ui_fail "the cue box opened no menu"
     sleep 0.5
     ui_menu_geometry || ui_fail "the cue box's menu went away"
     # Two items of equal height: the middle of item n lies at (2n - 1) / 4 of the menu's height.
